@@ -1,0 +1,28 @@
+// Base of every kit object that holds APR resources: each gets a pool of its
+// own, which dies with the object.
+#ifndef SYSUTILS_APR_OBJECT_H_
+#define SYSUTILS_APR_OBJECT_H_
+
+#include "sysutils/apr_pool.h"
+
+namespace SysUtils {
+
+class AprObject {
+ public:
+  static constexpr uint32_t kPoolMaxFree = 0x100000;
+
+  AprObject() : pool_(kPoolMaxFree) {}
+  AprObject(const AprObject&) = delete;
+  AprObject& operator=(const AprObject&) = delete;
+  virtual ~AprObject() {}
+
+ protected:
+  AprPool& Pool() { return pool_; }
+
+ private:
+  AprPool pool_;
+};
+
+}  // namespace SysUtils
+
+#endif  // SYSUTILS_APR_OBJECT_H_

@@ -1,0 +1,31 @@
+// The process-wide owner of APR: initialises it on first use and terminates it
+// when the library is unloaded. The only global state of the plug-in.
+// Instance() may be called from any thread.
+#ifndef SYSUTILS_APR_ROOT_H_
+#define SYSUTILS_APR_ROOT_H_
+
+struct apr_pool_t;
+
+namespace SysUtils {
+
+class AprRoot {
+ public:
+  // Creates the root on the first call (thread-safe); never another object.
+  static AprRoot* Instance();
+
+  AprRoot(const AprRoot&) = delete;
+  AprRoot& operator=(const AprRoot&) = delete;
+  virtual ~AprRoot();
+
+  // Null when APR could not be initialised.
+  apr_pool_t* GetPool() const { return pool_; }
+
+ private:
+  AprRoot();
+
+  apr_pool_t* pool_;
+};
+
+}  // namespace SysUtils
+
+#endif  // SYSUTILS_APR_ROOT_H_

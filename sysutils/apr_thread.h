@@ -1,0 +1,50 @@
+// A joinable thread bound to one object, 2 MiB of stack. The owner starts and
+// joins it (never detached); Start and Join may be called from any thread but
+// the object's own.
+#ifndef SYSUTILS_APR_THREAD_H_
+#define SYSUTILS_APR_THREAD_H_
+
+#include <atomic>
+#include <thread>
+
+#include "sysutils/apr_object.h"
+#include "sysutils/critical_section.h"
+
+struct apr_thread_t;
+struct apr_threadattr_t;
+
+namespace SysUtils {
+
+class AprThread : public AprObject {
+ public:
+  static constexpr size_t kStackSize = 0x200000;
+
+  AprThread();
+  ~AprThread() override;
+
+  // True when a new thread was created. A previous thread that has finished
+  // but was not joined is joined first.
+  bool Start();
+  // True when there is no thread left to wait for.
+  bool Join();
+  bool IsRunning() const { return running_.load(); }
+  // True when called on the thread this object runs.
+  bool IsCurrentThread() const;
+
+ protected:
+  // The body, run on the new thread.
+  virtual void ThreadMain() = 0;
+
+ private:
+  static void* ThreadEntry(apr_thread_t* thread, void* data);
+
+  CriticalSection thread_lock_;  // serialises Start and Join
+  apr_thread_t* handle_;
+  apr_threadattr_t* attributes_;
+  std::atomic<bool> running_;
+  std::atomic<std::thread::id> thread_id_;
+};
+
+}  // namespace SysUtils
+
+#endif  // SYSUTILS_APR_THREAD_H_

@@ -1,0 +1,45 @@
+// A thread with a one-slot command mailbox. Other threads SendCommand and
+// block until the worker's Run answers with Reply; command 0 conventionally
+// asks the worker to end.
+#ifndef SYSUTILS_APR_THREAD_WORKER_H_
+#define SYSUTILS_APR_THREAD_WORKER_H_
+
+#include <cstdint>
+
+#include "sysutils/apr_cond.h"
+#include "sysutils/apr_thread.h"
+#include "sysutils/critical_section.h"
+
+namespace SysUtils {
+
+class AprThreadWorker : public AprThread {
+ public:
+  AprThreadWorker() : command_(0), reply_(0) {}
+  ~AprThreadWorker() override;
+
+  // Any thread but the worker's own. False at once when the worker is not
+  // running (nothing is posted); true after the worker replied, with the
+  // reply stored through reply when it is not null.
+  bool SendCommand(int32_t command, int32_t* reply);
+
+ protected:
+  // Worker thread only: true when a command was waiting; it is taken out.
+  bool PollCommand(int32_t* command);
+  // Worker thread only, once for every command taken.
+  void Reply(int32_t value);
+
+  virtual void Run() = 0;
+
+ private:
+  void ThreadMain() override { Run(); }
+
+  CriticalSection command_lock_;  // one outstanding command at a time
+  AprCond command_event_;
+  int32_t command_;
+  AprCond reply_event_;
+  int32_t reply_;
+};
+
+}  // namespace SysUtils
+
+#endif  // SYSUTILS_APR_THREAD_WORKER_H_

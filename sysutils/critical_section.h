@@ -1,0 +1,46 @@
+// A recursive mutex (the owning thread may lock it again; every Lock needs its
+// own Unlock) and its scoped guard. Any thread may use them.
+#ifndef SYSUTILS_CRITICAL_SECTION_H_
+#define SYSUTILS_CRITICAL_SECTION_H_
+
+#include <mutex>
+
+#include "sysutils/thread_annotations.h"
+
+namespace SysUtils {
+
+class CAPABILITY("mutex") CriticalSection {
+ public:
+  CriticalSection() = default;
+  CriticalSection(const CriticalSection&) = delete;
+  CriticalSection& operator=(const CriticalSection&) = delete;
+
+  void Lock() ACQUIRE() { mutex_.lock(); }
+  void Unlock() RELEASE() { mutex_.unlock(); }
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+// Locks for its lifetime; a null pointer locks nothing.
+class SCOPED_CAPABILITY ScopedLock {
+ public:
+  explicit ScopedLock(CriticalSection* cs) ACQUIRE(cs) : cs_(cs) {
+    if (cs_ != nullptr) cs_->Lock();
+  }
+  ~ScopedLock() RELEASE() {
+    if (cs_ != nullptr) cs_->Unlock();
+  }
+  ScopedLock(const ScopedLock&) = delete;
+  ScopedLock& operator=(const ScopedLock&) = delete;
+
+ private:
+  CriticalSection* const cs_;
+};
+
+}  // namespace SysUtils
+
+// An unnamed guard unlocks at once: ScopedLock(&x); must not compile.
+#define ScopedLock(x) static_assert(false, "ScopedLock needs a variable name")
+
+#endif  // SYSUTILS_CRITICAL_SECTION_H_

@@ -1,0 +1,17 @@
+#ifndef SYSUTILS_TICK_COUNT_H_
+#define SYSUTILS_TICK_COUNT_H_
+
+#include <cstdint>
+
+namespace SysUtils {
+
+// Milliseconds since the system started, kept to 32 bits: the value never
+// exceeds 2^32 - 1 and wraps to 0 after about 49.7 days. Monotonic.
+uint64_t TickCountMs();
+
+// APR's clock (apr_time_now), in microseconds.
+int64_t NowMicros();
+
+}  // namespace SysUtils
+
+#endif  // SYSUTILS_TICK_COUNT_H_
