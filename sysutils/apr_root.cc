@@ -1,0 +1,65 @@
+#include "sysutils/apr_root.h"
+
+#include <apr_general.h>
+#include <apr_pools.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace SysUtils {
+namespace {
+
+// The process-wide pointer from the first Instance() to the exit handler.
+AprRoot* g_root = nullptr;
+std::once_flag g_root_once;
+constexpr apr_size_t kRootMaxFree = 32;
+
+void WriteLine(const char* line) {
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+// Registered with atexit: runs at process exit, or at dlclose when the kit
+// lives in a shared library.
+void DeleteRoot() {
+  AprRoot* root = g_root;
+  g_root = nullptr;
+  delete root;
+}
+
+}  // namespace
+
+AprRoot* AprRoot::Instance() {
+  std::call_once(g_root_once, [] {
+    g_root = new AprRoot();
+    std::atexit(&DeleteRoot);
+  });
+  return g_root;
+}
+
+AprRoot::AprRoot() : pool_(nullptr) {
+  WriteLine("APR Application Instance initiating ...\n");
+  // Without a working APR no root pool is made, so no object gets a pool.
+  if (apr_initialize() == APR_SUCCESS &&
+      apr_pool_create_ex(&pool_, nullptr, nullptr, nullptr) != APR_SUCCESS) {
+    pool_ = nullptr;
+  }
+  if (pool_ != nullptr) {
+    apr_allocator_t* allocator = apr_pool_allocator_get(pool_);
+    if (allocator != nullptr) apr_allocator_max_free_set(allocator, kRootMaxFree);
+  }
+  WriteLine("APR Application Instance init done ...\n");
+}
+
+AprRoot::~AprRoot() {
+  // A root without a pool never got a usable APR; leave it alone.
+  if (pool_ != nullptr) {
+    apr_pool_clear(pool_);
+    apr_terminate();
+    pool_ = nullptr;
+  }
+  WriteLine("APR Application Instance fini done ...\n");
+}
+
+}  // namespace SysUtils
