@@ -1,0 +1,71 @@
+// Runs the message-element functions on arbitrary text, with the routing tags
+// and with tags taken from the input, and aborts when a result breaks what
+// the functions promise.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "veduri/lpr_event.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool HasBlank(const std::string& text) {
+  return text.find_first_of("\r\n ") != std::string::npos;
+}
+
+void CheckExtract(std::string_view text, std::string_view open_tag,
+                  std::string_view close_tag) {
+  const std::string untouched = "\x01untouched";
+  std::string content = untouched;
+  const bool found = ExtractTagText(text, open_tag, close_tag, &content);
+  const bool both = text.find(open_tag) != std::string_view::npos &&
+                    text.find(close_tag) != std::string_view::npos;
+  Check(found == both);
+  if (!found) {
+    Check(content == untouched);
+    return;
+  }
+  Check(!HasBlank(content));
+  Check(content.size() + open_tag.size() <= text.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  if (IsWatchDog(text)) {
+    Check(text.find("<Event>WatchDog</Event>") != std::string_view::npos);
+  }
+
+  CheckExtract(text, "<channel>", "</channel>");
+  CheckExtract(text, "<PostId>", "</PostId>");
+  // Tags from the input: two lengths, then the tags, then the text.
+  if (size >= 2) {
+    const size_t open_length = data[0] % 12;
+    const size_t close_length = data[1] % 12;
+    if (size >= 2 + open_length + close_length) {
+      const std::string_view rest = text.substr(2);
+      CheckExtract(rest.substr(open_length + close_length),
+                   rest.substr(0, open_length),
+                   rest.substr(open_length, close_length));
+    }
+  }
+
+  int32_t channel = -1;
+  std::string post_id = "\x01untouched";
+  const bool routed = ParseChannelAndPostId(text, &channel, &post_id);
+  std::string channel_text;
+  std::string post_id_text;
+  Check(routed ==
+        (ExtractTagText(text, "<channel>", "</channel>", &channel_text) &&
+         ExtractTagText(text, "<PostId>", "</PostId>", &post_id_text)));
+  if (routed) Check(post_id == post_id_text);
+  return 0;
+}
