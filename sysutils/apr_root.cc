@@ -47,7 +47,9 @@ AprRoot::AprRoot() : pool_(nullptr) {
   }
   if (pool_ != nullptr) {
     apr_allocator_t* allocator = apr_pool_allocator_get(pool_);
-    if (allocator != nullptr) apr_allocator_max_free_set(allocator, kRootMaxFree);
+    if (allocator != nullptr) {
+      apr_allocator_max_free_set(allocator, kRootMaxFree);
+    }
   }
   WriteLine("APR Application Instance init done ...\n");
 }

@@ -34,10 +34,14 @@ class AprTcpSocket : public AprSocket {
   // unchanged (kSuccess with at least one byte, EOF, time-up, ...).
   Status Receive(char* buffer, size_t* length);
 
+  // How many address resolutions Connect has attempted on this object.
+  int32_t ResolveAttempts() const { return resolve_attempts_; }
+
  private:
   apr_sockaddr_t* peer_address_;
   std::string peer_host_;
   uint16_t peer_port_;
+  int32_t resolve_attempts_;
 };
 
 }  // namespace SysUtils

@@ -34,13 +34,16 @@ class AprThread : public AprObject {
  protected:
   // The body, run on the new thread.
   virtual void ThreadMain() = 0;
+  // False makes Start fail: a derived part lacks what its thread needs.
+  virtual bool CanStart() const { return true; }
 
  private:
   static void* ThreadEntry(apr_thread_t* thread, void* data);
+  bool JoinLocked() REQUIRES(thread_lock_);
 
   CriticalSection thread_lock_;  // serialises Start and Join
-  apr_thread_t* handle_;
-  apr_threadattr_t* attributes_;
+  apr_thread_t* handle_ GUARDED_BY(thread_lock_);
+  apr_threadattr_t* attributes_ GUARDED_BY(thread_lock_);
   std::atomic<bool> running_;
   std::atomic<std::thread::id> thread_id_;
 };

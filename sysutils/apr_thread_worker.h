@@ -18,8 +18,9 @@ class AprThreadWorker : public AprThread {
   ~AprThreadWorker() override;
 
   // Any thread but the worker's own. False at once when the worker is not
-  // running (nothing is posted); true after the worker replied, with the
-  // reply stored through reply when it is not null.
+  // running or when called on its own thread (nothing is posted), and false
+  // when the worker ends without replying; true after the worker replied,
+  // with the reply stored through reply when it is not null.
   bool SendCommand(int32_t command, int32_t* reply);
 
  protected:
@@ -31,7 +32,11 @@ class AprThreadWorker : public AprThread {
   virtual void Run() = 0;
 
  private:
+  // How often a waiting sender checks that the worker is still alive.
+  static constexpr int64_t kReplyCheckMs = 50;
+
   void ThreadMain() override { Run(); }
+  bool CanStart() const override;
 
   CriticalSection command_lock_;  // one outstanding command at a time
   AprCond command_event_;

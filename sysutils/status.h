@@ -14,10 +14,10 @@ constexpr Status kSuccess = 0;
 constexpr Status kRefused = -1;
 
 // Meanings, decided by APR's APR_STATUS_IS_* tests.
-bool IsTimeUp(Status s);     // receive time-out passed without data
-bool IsWouldBlock(Status s); // no data waiting on a non-blocking socket
-bool IsTimedOut(Status s);   // the system's "timed out"
-bool IsEndOfFile(Status s);  // the peer closed the connection
+bool IsTimeUp(Status s);      // receive time-out passed without data
+bool IsWouldBlock(Status s);  // no data waiting on a non-blocking socket
+bool IsTimedOut(Status s);    // the system's "timed out"
+bool IsEndOfFile(Status s);   // the peer closed the connection
 bool IsConnectionRefused(Status s);
 bool IsHostUnreachable(Status s);
 

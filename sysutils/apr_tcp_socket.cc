@@ -1,0 +1,73 @@
+#include "sysutils/apr_tcp_socket.h"
+
+#include <apr_errno.h>
+#include <apr_network_io.h>
+
+#include "sysutils/apr_interval.h"
+
+namespace SysUtils {
+
+AprTcpSocket::AprTcpSocket()
+    : peer_address_(nullptr), peer_port_(0), resolve_attempts_(0) {
+  apr_pool_t* pool = Pool().GetPool();
+  if (pool != nullptr &&
+      apr_socket_create(&socket_, APR_INET, SOCK_STREAM, APR_PROTO_TCP, pool) !=
+          APR_SUCCESS) {
+    socket_ = nullptr;
+  }
+}
+
+AprTcpSocket::~AprTcpSocket() {
+  // The address lives in the pool, which the base destroys.
+  peer_address_ = nullptr;
+}
+
+bool AprTcpSocket::SetOption(int32_t option, int32_t on) {
+  if (socket_ == nullptr) return false;
+  return apr_socket_opt_set(socket_, option, on) == APR_SUCCESS;
+}
+
+bool AprTcpSocket::SetTimeoutMs(int64_t timeout_ms) {
+  if (socket_ == nullptr) return false;
+  return apr_socket_timeout_set(socket_, MillisToAprInterval(timeout_ms)) ==
+         APR_SUCCESS;
+}
+
+Status AprTcpSocket::Connect(const std::string& host, uint16_t port) {
+  if (host.empty() || port == 0) return kRefused;
+  if (socket_ == nullptr) return APR_ENOSOCKET;
+  if (peer_address_ == nullptr || host != peer_host_ || port != peer_port_) {
+    peer_address_ = nullptr;
+    peer_host_.clear();
+    peer_port_ = 0;
+    ++resolve_attempts_;
+    apr_sockaddr_t* address = nullptr;
+    const apr_status_t status = apr_sockaddr_info_get(
+        &address, host.c_str(), APR_INET, port, 0, Pool().GetPool());
+    if (status != APR_SUCCESS) return status;
+    if (address == nullptr) return APR_EGENERAL;
+    peer_address_ = address;
+    peer_host_ = host;
+    peer_port_ = port;
+  }
+  return apr_socket_connect(socket_, peer_address_);
+}
+
+Status AprTcpSocket::Receive(char* buffer, size_t* length) {
+  if (length == nullptr) return kRefused;
+  // An empty buffer would read nothing, which APR would report as EOF.
+  if (buffer == nullptr || *length == 0) {
+    *length = 0;
+    return kRefused;
+  }
+  if (socket_ == nullptr) {
+    *length = 0;
+    return APR_ENOSOCKET;
+  }
+  apr_size_t room = *length;
+  const apr_status_t status = apr_socket_recv(socket_, buffer, &room);
+  *length = room;
+  return status;
+}
+
+}  // namespace SysUtils

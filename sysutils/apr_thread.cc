@@ -1,0 +1,90 @@
+#include "sysutils/apr_thread.h"
+
+#include <apr_errno.h>
+#include <apr_thread_proc.h>
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <exception>
+
+namespace SysUtils {
+
+AprThread::AprThread()
+    : handle_(nullptr),
+      attributes_(nullptr),
+      running_(false),
+      thread_id_(std::thread::id()) {}
+
+AprThread::~AprThread() {
+  // A failed join leaves the thread record alone; the pool dies with the base.
+  if (Join()) Pool().Clear();
+}
+
+bool AprThread::Start() {
+  ScopedLock lock(&thread_lock_);
+  if (running_.load()) return false;
+  // A thread that ended but was never joined is joined before the next one.
+  if (!JoinLocked()) return false;
+  apr_pool_t* pool = Pool().GetPool();
+  running_.store(true);
+  apr_status_t status = APR_EGENERAL;
+  if (pool != nullptr && CanStart() &&
+      apr_threadattr_create(&attributes_, pool) == APR_SUCCESS) {
+    apr_threadattr_detach_set(attributes_, 0);
+    apr_threadattr_stacksize_set(attributes_, kStackSize);
+    status = apr_thread_create(&handle_, attributes_, &AprThread::ThreadEntry,
+                               this, pool);
+  }
+  if (status != APR_SUCCESS) {
+    std::fprintf(stderr, "Create thread(%p) failed\n",
+                 static_cast<void*>(this));
+    running_.store(false);
+    handle_ = nullptr;
+    attributes_ = nullptr;
+    Pool().Clear();
+    return false;
+  }
+  return true;
+}
+
+bool AprThread::Join() {
+  ScopedLock lock(&thread_lock_);
+  return JoinLocked();
+}
+
+bool AprThread::JoinLocked() {
+  if (handle_ == nullptr) return true;
+  apr_status_t exit_status = APR_SUCCESS;
+  if (apr_thread_join(&exit_status, handle_) != APR_SUCCESS) return false;
+  handle_ = nullptr;
+  attributes_ = nullptr;
+  Pool().Clear();
+  return true;
+}
+
+bool AprThread::IsCurrentThread() const {
+  return thread_id_.load() == std::this_thread::get_id();
+}
+
+void* AprThread::ThreadEntry(apr_thread_t* thread, void* data) {
+  AprThread* self = static_cast<AprThread*>(data);
+  self->thread_id_.store(std::this_thread::get_id());
+  try {
+    self->ThreadMain();
+  } catch (abi::__forced_unwind&) {
+    // Thread cancellation unwinds as an exception and must not be swallowed.
+    throw;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Thread(%p) ended by an exception: %s\n",
+                 static_cast<void*>(self), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Thread(%p) ended by an unknown exception\n",
+                 static_cast<void*>(self));
+  }
+  self->thread_id_.store(std::thread::id());
+  self->running_.store(false);
+  apr_thread_exit(thread, APR_SUCCESS);
+  return nullptr;
+}
+
+}  // namespace SysUtils
