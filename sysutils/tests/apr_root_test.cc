@@ -41,6 +41,12 @@ struct RootCase {
 class AprRootProcessTest : public testing::TestWithParam<RootCase> {};
 
 TEST_P(AprRootProcessTest, MessagesAppearOnceInOrder) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer defers a module's exit handlers to process exit.
+  if (std::string(GetParam().args).rfind("unload", 0) == 0) {
+    GTEST_SKIP() << "exit handlers do not run at unload under TSan";
+  }
+#endif
   int exit_code = 0;
   const std::string output = RunHelper(GetParam().args, &exit_code);
   EXPECT_EQ(0, exit_code);
@@ -64,7 +70,14 @@ INSTANTIATE_TEST_SUITE_P(
                  kLoadedAndInit + kDestroyed + kDestroyed + kFiniDone},
         // Unloading the library terminates APR then, and only then.
         RootCase{"unload 2 4", kLoadedAndInit + kDestroyed + kDestroyed +
-                                   kFiniDone + "unloaded\n"}));
+                                   kFiniDone + "unloaded\n"}),
+    [](const testing::TestParamInfo<RootCase>& info) {
+      std::string name = info.param.args;
+      for (char& c : name) {
+        if (c == ' ') c = '_';
+      }
+      return name;
+    });
 
 TEST(AprRootTest, InstanceIsOneObjectWithAPool) {
   AprRoot* root = AprRoot::Instance();

@@ -248,6 +248,10 @@ class DescriptorsExhausted {
 };
 
 TEST(AprTcpSocketTest, WithoutASocketEveryOperationFails) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizer runtimes need descriptors of their own for their checks.
+  GTEST_SKIP() << "not meaningful under a sanitizer";
+#endif
   LoopbackPort listener(8);
   ASSERT_NE(0, listener.port());
   DescriptorsExhausted exhausted;
