@@ -1,0 +1,210 @@
+#include "veduri/metadata_model_veduri.h"
+
+#include <new>
+#include <string_view>
+
+#include "properties/prop_server_host.h"
+#include "properties/prop_server_port.h"
+#include "properties/property_line_edit.h"
+#include "properties/text_field.h"
+#include "veduri/lpr_event.h"
+#include "veduri/lpr_router.h"
+
+namespace {
+
+constexpr char kModelId[] = "ID_VED_URI";
+constexpr char kModelVersion[] = "2.3.1.0";
+constexpr char kModelName[] = "VED URI";
+constexpr int kModelType = 4;
+constexpr char kPlateChannelType[] = "ID_VED_URI_CH_PLATE";
+constexpr int32_t kPlateChannelLimit = 16;
+constexpr int32_t kPlateChannelOption = 1;
+constexpr char kGenericChannelTypeId[] = "VEXO_LPR_Generic";
+constexpr char kGenericChannelTypeName[] = "Generic LPR channel";
+
+constexpr char kServerHostSetting[] = "ModelLPRServerIP";
+constexpr char kServerPortSetting[] = "ModelLPRServerPort";
+constexpr char kDefaultServerHost[] = "127.0.0.1";
+constexpr int64_t kDefaultServerPort = 7000;
+
+}  // namespace
+
+std::string ErrorTextForStatus(SysUtils::Status status) {
+  if (SysUtils::IsConnectionRefused(status) ||
+      SysUtils::IsHostUnreachable(status)) {
+    return "Failed to connect to target VED URI.";
+  }
+  return std::string("Unknow error") + " (" + "error code" + ": " +
+         std::to_string(status) + ")";
+}
+
+CMetadataModelVEDURI::CMetadataModelVEDURI()
+    : server_host_(kDefaultServerHost), server_port_(0) {
+  // Called directly, in this order, so the host sees a complete model from
+  // the first call on.
+  DefineModelInfo();
+  DefineModelType();
+  DefineChannelTypeIds();
+  DefineChannelTypeInfos();
+  DefineMetadataSchemas();
+  DefineProperties();
+  DefineGenericChannelType();
+  DefineNotifyCodes();
+}
+
+CMetadataModelVEDURI::~CMetadataModelVEDURI() {
+  // The base can no longer reach these hooks once this part is gone.
+  CloseModel();
+  receiver_.reset();
+}
+
+bool CMetadataModelVEDURI::DefineModelInfo() {
+  WriteTextField(kModelId, model_info_.id);
+  WriteTextField(kModelVersion, model_info_.version);
+  WriteTextField(kModelName, model_info_.name);
+  WriteTextField(kModelName, model_info_.description);
+  WriteTextField(kModelName, model_info_.text1);
+  WriteTextField(kModelName, model_info_.text2);
+  WriteTextField(kModelName, model_info_.text3);
+  WriteTextField(kModelName, model_info_.text4);
+  WriteTextField(kModelName, model_info_.longText);
+  return true;
+}
+
+bool CMetadataModelVEDURI::DefineModelType() {
+  model_type_ = kModelType;
+  return true;
+}
+
+bool CMetadataModelVEDURI::DefineChannelTypeIds() {
+  channel_type_ids_.push_back(kPlateChannelType);
+  return true;
+}
+
+bool CMetadataModelVEDURI::DefineChannelTypeInfos() {
+  ChannelTypeDefinition plate;
+  plate.id = kPlateChannelType;
+  plate.name = kModelName;
+  plate.description = kModelName;
+  plate.limit = kPlateChannelLimit;
+  plate.option = kPlateChannelOption;
+  channel_type_infos_.push_back(plate);
+  return true;
+}
+
+bool CMetadataModelVEDURI::DefineMetadataSchemas() {
+  MetadataSchemaDefinition plate;
+  plate.type_id = kPlateChannelType;
+  plate.number1 = 0;
+  plate.number2 = 10;
+  SysUtils::ScopedLock lock(&ModelLock);
+  metadata_schemas_.push_back(plate);
+  return true;
+}
+
+bool CMetadataModelVEDURI::DefineProperties() {
+  auto host = std::make_unique<CPropServerHost>();
+  host->SetName(kServerHostSetting);
+  host->SetLabel("VIT IP");
+  host->SetText(kDefaultServerHost);
+  host->SetMaxLength(253);
+  host->SetDigitsOnly(0);
+
+  auto port = std::make_unique<CPropServerPort>();
+  port->SetName(kServerPortSetting);
+  port->SetLabel("VIT Port");
+  port->SetValue(kDefaultServerPort);
+  port->SetMinimum(1);
+  port->SetMaximum(65535);
+  port->SetStep(1);
+
+  auto global_id = std::make_unique<CPropertyLineEdit>();
+  global_id->SetName(kGlobalIdSetting);
+  global_id->SetLabel("Channel");
+  global_id->SetText("0");
+  global_id->SetDigitsOnly(1);
+
+  SysUtils::ScopedLock lock(&ModelLock);
+  ModelProperties.push_back(std::move(host));
+  ModelProperties.push_back(std::move(port));
+  ChannelTypeProperties[kPlateChannelType].push_back(std::move(global_id));
+  return true;
+}
+
+bool CMetadataModelVEDURI::DefineGenericChannelType() {
+  generic_channel_type_id_ = kGenericChannelTypeId;
+  generic_channel_type_name_ = kGenericChannelTypeName;
+  return true;
+}
+
+bool CMetadataModelVEDURI::DefineNotifyCodes() {
+  notify_code_lists_.push_back(
+      {kModelId, {kNotifyConnectionLost, kNotifyConnectionRestored}});
+  notify_code_lists_.push_back({kPlateChannelType, {3902, 3903}});
+  return true;
+}
+
+bool CMetadataModelVEDURI::OnOpen() {
+  if (!receiver_) {
+    receiver_.reset(new (std::nothrow) CVEDURIReceiver(this));
+  }
+  return receiver_ != nullptr;
+}
+
+bool CMetadataModelVEDURI::OnClose() {
+  receiver_.reset();
+  return true;
+}
+
+bool CMetadataModelVEDURI::OnStart() {
+  if (!receiver_) return false;
+  {
+    SysUtils::ScopedLock lock(&ModelLock);
+    if (!ReadServerSettings()) return false;
+  }
+  // Connecting may take the whole socket time-out: never under the lock.
+  const SysUtils::Status status = receiver_->Open(server_host_, server_port_);
+  if (status != SysUtils::kSuccess) SetErrorText(status);
+  return status == SysUtils::kSuccess;
+}
+
+bool CMetadataModelVEDURI::OnStop() {
+  if (!receiver_) return false;
+  const SysUtils::Status status = receiver_->Close();
+  if (status != SysUtils::kSuccess) SetErrorText(status);
+  return status == SysUtils::kSuccess;
+}
+
+void CMetadataModelVEDURI::OnMessage(const char* text, int length) {
+  if (text == nullptr || length < 0) return;
+  int32_t number = 0;
+  std::string post_id;
+  const std::string_view message(text, static_cast<size_t>(length));
+  if (!ParseChannelAndPostId(message, &number, &post_id)) return;
+  targets_.clear();
+  {
+    SysUtils::ScopedLock lock(&ModelLock);
+    CollectTargets(channels_.TopLevel(), number, &targets_);
+  }
+  for (int64_t target : targets_) SendMetadata(target, text, length);
+}
+
+bool CMetadataModelVEDURI::ReadServerSettings() {
+  for (const auto& property : ModelProperties) {
+    const std::string name = property->GetName();
+    if (name == kServerHostSetting) {
+      auto* host = dynamic_cast<const CPropServerHost*>(property.get());
+      if (host == nullptr) return false;
+      server_host_ = host->GetText();
+    } else if (name == kServerPortSetting) {
+      auto* port = dynamic_cast<const CPropServerPort*>(property.get());
+      if (port == nullptr) return false;
+      server_port_ = static_cast<uint16_t>(port->GetValue() & 0xFFFF);
+    }
+  }
+  return true;
+}
+
+void CMetadataModelVEDURI::SetErrorText(SysUtils::Status status) {
+  SetLastErrorText(ErrorTextForStatus(status));
+}

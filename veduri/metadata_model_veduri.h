@@ -1,0 +1,55 @@
+// The plug-in's one concrete model: a client of one VED URI licence-plate
+// server. It declares itself to the host, drives one CVEDURIReceiver from the
+// base's start/stop machine, and routes every received message to the
+// channels whose "VedUriEditGlobalID" matches the message's channel number.
+// Owned by the host between CreatePluginModel and ReleasePluginModel; host
+// threads, the base's worker and the receiver thread call it.
+#ifndef VEDURI_METADATA_MODEL_VEDURI_H_
+#define VEDURI_METADATA_MODEL_VEDURI_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugin/metadata_model_base.h"
+#include "sysutils/status.h"
+#include "veduri/veduri_receiver.h"
+
+// The error text the host reads after a failed start with this status.
+std::string ErrorTextForStatus(SysUtils::Status status);
+
+class CMetadataModelVEDURI : public CMetadataModelBase1 {
+ public:
+  CMetadataModelVEDURI();
+  // Closes the model first if the host did not.
+  ~CMetadataModelVEDURI() override;
+
+ protected:
+  bool DefineModelInfo() override;
+  bool DefineModelType() override;
+  bool DefineChannelTypeIds() override;
+  bool DefineChannelTypeInfos() override;
+  bool DefineProperties() override;
+  bool DefineGenericChannelType() override;
+  bool OnOpen() override;
+  bool OnClose() override;
+  bool OnStart() override;
+  bool OnStop() override;
+  bool DefineMetadataSchemas() override;
+  bool DefineNotifyCodes() override;
+  void OnMessage(const char* text, int length) override;
+
+ private:
+  // Copies the server address properties into server_host_/server_port_;
+  // false when a property of that name has another class.
+  bool ReadServerSettings() REQUIRES(ModelLock);
+  void SetErrorText(SysUtils::Status status);
+
+  std::unique_ptr<CVEDURIReceiver> receiver_;
+  std::string server_host_;   // worker thread only, written under ModelLock
+  uint16_t server_port_;      // worker thread only, written under ModelLock
+  std::vector<int64_t> targets_;  // receiver thread only
+};
+
+#endif  // VEDURI_METADATA_MODEL_VEDURI_H_

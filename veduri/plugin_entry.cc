@@ -1,0 +1,34 @@
+// The library's two exports: the host's only way in.
+#include <new>
+
+#include "mds/plugin_model.h"
+#include "veduri/metadata_model_veduri.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+
+// The library wants no per-thread attach and detach notifications.
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+  return TRUE;
+}
+#endif  // Linux sends a library no per-thread notifications at all.
+
+extern "C" {
+
+MDS_EXPORT IPluginModel2* CreatePluginModel() {
+  try {
+    return new CMetadataModelVEDURI();
+  } catch (...) {
+    // Nothing may be thrown across the boundary; null tells the host.
+    return nullptr;
+  }
+}
+
+MDS_EXPORT bool ReleasePluginModel(IPluginModel2* model) {
+  if (model == nullptr) return false;
+  delete model;
+  return true;
+}
+
+}  // extern "C"

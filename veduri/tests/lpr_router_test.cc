@@ -1,0 +1,65 @@
+#include "veduri/lpr_router.h"
+
+#include <vector>
+
+#include "gtest/gtest.h"
+
+namespace {
+
+CMetadataChannel Channel(int64_t id, std::vector<NameValuePair> settings) {
+  CMetadataChannel channel;
+  channel.SetId(id);
+  channel.SetSettings(settings);
+  return channel;
+}
+
+struct GlobalIdCase {
+  const char* name;
+  std::vector<NameValuePair> settings;
+  int32_t expected;
+};
+
+TEST(LprRouterTest, ChannelGlobalIdReadsTheLastPairOfItsName) {
+  const GlobalIdCase cases[] = {
+      {"none", {}, 0},
+      {"plain", {{"VedUriEditGlobalID", "3"}}, 3},
+      {"atoi reading", {{"VedUriEditGlobalID", " 12abc"}}, 12},
+      {"not a number", {{"VedUriEditGlobalID", "x"}}, 0},
+      {"last wins", {{"VedUriEditGlobalID", "3"}, {"VedUriEditGlobalID", "4"}},
+       4},
+      {"name is exact", {{"vedurieditglobalid", "3"}}, 0},
+      {"other names ignored", {{"Other", "9"}, {"VedUriEditGlobalID", "2"}},
+       2},
+  };
+  for (const GlobalIdCase& c : cases) {
+    EXPECT_EQ(c.expected, ChannelGlobalId(c.settings)) << c.name;
+  }
+}
+
+TEST(LprRouterTest, CollectsMatchingTopLevelChannelsInOrder) {
+  std::vector<CMetadataChannel> channels = {
+      Channel(10, {{"VedUriEditGlobalID", "3"}}),
+      Channel(11, {{"VedUriEditGlobalID", "4"}}),
+      Channel(12, {{"VedUriEditGlobalID", "3"}}),
+      Channel(13, {}),
+  };
+  // Children never receive, whatever their settings.
+  channels[1].GetChildren().push_back(
+      Channel(20, {{"VedUriEditGlobalID", "3"}}));
+  // Disabled channels still do.
+  channels[2].SetEnabled(false);
+
+  std::vector<int64_t> targets;
+  CollectTargets(channels, 3, &targets);
+  EXPECT_EQ((std::vector<int64_t>{10, 12}), targets);
+
+  targets.clear();
+  CollectTargets(channels, 0, &targets);
+  EXPECT_EQ((std::vector<int64_t>{13}), targets);
+
+  targets.clear();
+  CollectTargets(channels, 7, &targets);
+  EXPECT_TRUE(targets.empty());
+}
+
+}  // namespace

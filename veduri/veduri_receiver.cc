@@ -1,0 +1,137 @@
+// DESIGN
+// Two threads meet here. The model's worker thread calls Open and Close; the
+// receiver thread runs Run and everything the delivery functions call (the
+// model's routing and both host callbacks). The receiver has no lock:
+// - host_ and port_ are written by Open while no thread runs, and read only by
+//   the thread afterwards;
+// - socket_ and framer_ are replaced by Open (no thread running) or by the
+//   thread itself after a loss;
+// - stopping is the mailbox handshake: Close blocks in SendCommand until
+//   KeepRunning replies, then joins. The loop notices the command at the top
+//   of its next pass, so Close waits at most one read time-out, one pause and
+//   one connection attempt.
+// Loss rule: only failures other than time-out / would-block / timed-out
+// count, and only when more than kLossSeconds whole seconds passed since the
+// last good read or tolerated status. Every loss sends "##CONNECTION_LOST##"
+// and makes one connection attempt to the host and port of the last
+// successful Open; success sends "##CONNECTION_RESTORE##".
+#include "veduri/veduri_receiver.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "plugin/delivery.h"
+#include "sysutils/sleep.h"
+#include "sysutils/tick_count.h"
+#include "veduri/lpr_event.h"
+
+namespace {
+
+constexpr char kLostMarker[] = "##CONNECTION_LOST##";
+constexpr char kRestoreMarker[] = "##CONNECTION_RESTORE##";
+constexpr int64_t kMicrosPerSecond = 1000000;
+
+}  // namespace
+
+bool IsToleratedReceiveStatus(SysUtils::Status status) {
+  return SysUtils::IsTimeUp(status) || SysUtils::IsWouldBlock(status) ||
+         SysUtils::IsTimedOut(status);
+}
+
+CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
+    : model_(model),
+      framer_(kReceiveBufferSize),
+      host_("127.0.0.1"),
+      port_(0),
+      running_(false),
+      last_good_us_(0) {}
+
+CVEDURIReceiver::~CVEDURIReceiver() { Close(); }
+
+SysUtils::Status CVEDURIReceiver::Open(const std::string& host, uint32_t port) {
+  if (IsRunning()) return SysUtils::kRefused;
+  // A thread that ended by itself must be joined before a new one starts.
+  if (!Join()) return SysUtils::kRefused;
+  ReplaceSocket();
+  const uint16_t port16 = static_cast<uint16_t>(port & 0xFFFF);
+  const SysUtils::Status status = socket_->Connect(host, port16);
+  if (status != SysUtils::kSuccess) return status;
+  host_ = host;
+  port_ = port16;
+  return Start() ? SysUtils::kSuccess : SysUtils::kRefused;
+}
+
+SysUtils::Status CVEDURIReceiver::Close() {
+  SendCommand(0, nullptr);
+  Join();
+  return SysUtils::kSuccess;
+}
+
+void CVEDURIReceiver::ReplaceSocket() {
+  socket_.reset();
+  framer_.Reset();
+  socket_ = std::make_unique<SysUtils::AprTcpSocket>();
+  socket_->SetOption(SysUtils::kSoNonBlock, 1);
+  socket_->SetOption(SysUtils::kSoKeepAlive, 1);
+  socket_->SetTimeoutMs(kSocketTimeoutMs);
+}
+
+bool CVEDURIReceiver::KeepRunning() {
+  if (!running_) return false;
+  int32_t command = 0;
+  if (PollCommand(&command)) {
+    Reply(0);
+    running_ = false;
+  }
+  return running_;
+}
+
+void CVEDURIReceiver::Run() {
+  running_ = true;
+  DeliverMarker(kRestoreMarker);
+  last_good_us_ = SysUtils::NowMicros();
+  while (KeepRunning()) {
+    ReceiveOnce(SysUtils::NowMicros());
+    SysUtils::SleepMs(kPassPauseMs);
+  }
+  socket_.reset();
+}
+
+void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
+  size_t length = framer_.SpaceSize();
+  const SysUtils::Status status = socket_->Receive(framer_.Space(), &length);
+  if (status == SysUtils::kSuccess) {
+    last_good_us_ = now_us;
+    framer_.Commit(length, [this](const char* data, size_t size) {
+      DeliverFrame(data, size);
+    });
+  } else if (IsToleratedReceiveStatus(status)) {
+    last_good_us_ = now_us;
+  } else if ((now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
+    HandleLoss(now_us);
+  }
+}
+
+void CVEDURIReceiver::HandleLoss(int64_t now_us) {
+  last_good_us_ = now_us;
+  DeliverMarker(kLostMarker);
+  ReplaceSocket();
+  if (socket_->Connect(host_, port_) == SysUtils::kSuccess) {
+    DeliverMarker(kRestoreMarker);
+  } else {
+    // On Linux a timed-out attempt leaves the socket connecting, and reads on
+    // it would look like a quiet line; a fresh socket fails them at once.
+    ReplaceSocket();
+  }
+}
+
+void CVEDURIReceiver::DeliverFrame(const char* data, size_t length) {
+  if (IsWatchDog(std::string_view(data, length))) return;
+  message_.assign(data, length);
+  DeliverMessage(message_.c_str(), static_cast<int>(message_.size()), model_);
+}
+
+void CVEDURIReceiver::DeliverMarker(const char* marker) {
+  DeliverConnectionMarker(marker, static_cast<int>(std::strlen(marker)) + 1,
+                          model_);
+}

@@ -1,0 +1,69 @@
+// Holds the TCP connection to one VED URI server for its model: reads the
+// stream on a thread of its own, frames it, drops keep-alives, hands every
+// other message to the model, and reports and repairs lost connections.
+// Owned by the model; Open and Close are called from the model's worker
+// thread, everything else runs on the receiver thread.
+#ifndef VEDURI_VEDURI_RECEIVER_H_
+#define VEDURI_VEDURI_RECEIVER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sysutils/apr_tcp_socket.h"
+#include "sysutils/apr_thread_worker.h"
+#include "sysutils/status.h"
+#include "veduri/stream_framer.h"
+
+class CMetadataModelBase1;
+
+class CVEDURIReceiver : public SysUtils::AprThreadWorker {
+ public:
+  static constexpr int64_t kSocketTimeoutMs = 2000;
+  static constexpr uint32_t kPassPauseMs = 10;
+  // A loss is declared when more whole seconds than this passed since the
+  // last good read.
+  static constexpr int64_t kLossSeconds = 10;
+
+  explicit CVEDURIReceiver(CMetadataModelBase1* model);
+  // Stops and joins the thread if it still runs.
+  ~CVEDURIReceiver() override;
+
+  // Connects synchronously, remembers host and port for reconnections and
+  // starts the thread. Only the low 16 bits of port count. kSuccess, or
+  // kRefused (thread already running, or it could not start), or the failed
+  // connection's status unchanged.
+  SysUtils::Status Open(const std::string& host, uint32_t port);
+  // Stops the loop and joins the thread; always kSuccess.
+  SysUtils::Status Close();
+
+ protected:
+  void Run() override;
+
+ private:
+  // Polls for the stop command; any command stops the loop.
+  bool KeepRunning();
+  // A fresh socket with the receiver's options; the kept tail goes with the
+  // old one.
+  void ReplaceSocket();
+  // One receive and what follows from it; now_us is taken before the read so
+  // that waiting for the time-out never counts against the connection.
+  void ReceiveOnce(int64_t now_us);
+  void HandleLoss(int64_t now_us);
+  void DeliverFrame(const char* data, size_t length);
+  void DeliverMarker(const char* marker);
+
+  CMetadataModelBase1* const model_;
+  StreamFramer framer_;
+  std::unique_ptr<SysUtils::AprTcpSocket> socket_;
+  std::string host_;
+  uint16_t port_;
+  bool running_;          // receiver thread only
+  int64_t last_good_us_;  // receiver thread only
+  std::string message_;   // reused zero-terminated copy of one frame
+};
+
+// Receive statuses that count as a quiet line, not as a failure.
+bool IsToleratedReceiveStatus(SysUtils::Status status);
+
+#endif  // VEDURI_VEDURI_RECEIVER_H_
