@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Unloading the library terminates APR then, and only then.
         RootCase{"unload 2 4", kLoadedAndInit + kDestroyed + kDestroyed +
                                    kFiniDone + "unloaded\n"}),
-    [](const testing::TestParamInfo<RootCase>& info) {
-      std::string name = info.param.args;
+    [](const testing::TestParamInfo<RootCase>& param) {
+      std::string name = param.param.args;
       for (char& c : name) {
         if (c == ' ') c = '_';
       }

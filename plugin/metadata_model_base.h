@@ -1,0 +1,259 @@
+// DESIGN
+// The generic half of every model: the host interface for everything that
+// does not depend on the server, a request-driven start/stop machine on the
+// model's own worker thread, and abstract hooks for the concrete model.
+// A concrete model's constructor runs the definition hooks; a concrete
+// model's destructor calls CloseModel() first (the base destructor can no
+// longer call hooks; it only ends and joins a worker still running).
+// Threads: host threads call the interface; the worker (this object's
+// AprThreadWorker) takes one request per 100 ms cycle, runs OnStart/OnStop,
+// sends the state-change codes and the automatic restart; the concrete
+// model's receiver thread enters through DeliverMessage and
+// DeliverConnectionMarker. A call on the worker or a delivering thread never
+// waits for the worker: it posts without a wait and returns false.
+// Locks: ModelLock (recursive) guards the channel tree, both property stores
+// and the schemas; QueueLock guards the request queue only. Neither is held
+// while waiting for the worker, while a hook opens, closes, starts or stops
+// the connection, or while a host callback runs. The callback pairs and the
+// last error text have small locks of their own. state (written only by the
+// worker, or by CloseModel once the worker has ended), opened, autoRestart,
+// restartStamp, modelFlag and modelId are atomics. The descriptive fields are
+// written during construction only and then read without a lock.
+#ifndef PLUGIN_METADATA_MODEL_BASE_H_
+#define PLUGIN_METADATA_MODEL_BASE_H_
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mds/host_records.h"
+#include "mds/plugin_model.h"
+#include "plugin/callback_slot.h"
+#include "plugin/channel_tree.h"
+#include "plugin/delivery.h"
+#include "plugin/metadata_message_queue.h"
+#include "plugin/model_descriptors.h"
+#include "properties/name_value_pair.h"
+#include "properties/property_list.h"
+#include "sysutils/apr_thread_worker.h"
+#include "sysutils/critical_section.h"
+#include "sysutils/thread_annotations.h"
+
+class CMetadataModelBase1 : public IPluginModel2,
+                            public SysUtils::AprThreadWorker {
+ public:
+  // One cycle of the worker loop.
+  static constexpr uint32_t kCycleMs = 100;
+  // The worker's exit command, and its answer to every other command.
+  static constexpr int32_t kExitCommand = 0;
+  static constexpr int32_t kRefused = -1;
+
+  CMetadataModelBase1();
+  ~CMetadataModelBase1() override;
+
+  // Positions 1-2: life cycle.
+  bool OpenModel() override;
+  bool CloseModel() override;
+
+  // Positions 3-10: identity and channel types.
+  bool GetModelInfo(ModelInfo* out) override;
+  bool GetModelType(int* out) override;
+  bool GetChannelTypeIdCount(int* count) override;
+  bool GetChannelTypeIds(char (*out)[65], int count) override;
+  bool GetChannelTypeInfoCount(int* count) override;
+  bool GetChannelTypeInfos(ChannelTypeInfo* out, int count) override;
+  bool GetChannelTypeTagCount(const char* typeId, int* count) override;
+  bool GetChannelTypeTags(const char* typeId, char (*out)[65],
+                          int count) override;
+
+  // Positions 11-16: id, flag and running state.
+  bool GetModelId(int64_t* out) override;
+  bool SetModelId(int64_t id) override;
+  bool GetModelFlag(bool* out) override;
+  bool StartModel(bool wait) override;
+  bool StopModel(bool wait) override;
+  bool GetModelState(int* out) override;
+
+  // Positions 17-27: the channel tree.
+  bool GetChildChannelCount(int64_t parentId, int* count) override;
+  bool FindChildChannel(int64_t parentId, int64_t channelId,
+                        unsigned* index) override;
+  bool GetChildChannelId(int64_t parentId, unsigned index,
+                         int64_t* channelId) override;
+  bool SetChildChannelId(int64_t parentId, unsigned index,
+                         int64_t newId) override;
+  bool GetChannelType(int64_t channelId, char out[65]) override;
+  bool SetChannelType(int64_t channelId, const char* typeId) override;
+  bool GetChannelEnabled(int64_t channelId, bool* out) override;
+  bool SetChannelEnabled(int64_t channelId, bool enabled) override;
+  bool CheckChannelTypeLimit(unsigned requested, const char* typeId) override;
+  bool AddChannel(int64_t parentId, int64_t channelId,
+                  const char* typeId) override;
+  bool RemoveChannel(int64_t parentId, int64_t channelId) override;
+
+  // Positions 28-31: property descriptions.
+  bool GetModelPropertyInfos(PropertyDescriptionRecord** out,
+                             int* count) override;
+  bool FreeModelPropertyInfos(PropertyDescriptionRecord** p,
+                              int count) override;
+  bool GetChannelPropertyInfos(ChannelTypeDescriptionRecord** out,
+                               int* count) override;
+  bool FreeChannelPropertyInfos(ChannelTypeDescriptionRecord** p,
+                                int count) override;
+
+  // Positions 32-37: settings.
+  bool GetModelSettingCount(int* count) override;
+  bool GetModelSettings(PropertyValueRecord* out, int count) override;
+  bool SetModelSettings(const PropertyValueRecord* in, int count) override;
+  bool GetChannelSettingCount(int64_t channelId, int* count) override;
+  bool GetChannelSettings(int64_t channelId, PropertyValueRecord* out,
+                          int count) override;
+  bool SetChannelSettings(int64_t channelId, const PropertyValueRecord* in,
+                          int count) override;
+
+  // Positions 38-39: metadata schemas.
+  bool GetMetadataSchemas(MetadataSchema** out, int* count) override;
+  bool FreeMetadataSchemas(MetadataSchema** p, int count) override;
+
+  // Positions 40-43: callbacks, error text, generic channel type.
+  bool SetMetadataCallback(MetadataCallback fn, void* context) override;
+  bool SetNotifyCallback(NotifyCallback fn, void* context) override;
+  bool GetLastErrorText(char out[257]) override;
+  bool GetGenericChannelTypeId(char out[257]) override;
+
+  // Positions 44-47.
+  bool GetGenericChannelTypeName(char out[257]) override;
+  bool GetNotifyCodeCount(const char* id, int* count) override;
+  bool GetNotifyCodes(const char* id, int* codes, int count) override;
+  bool SetModelFlag(bool value) override;
+
+  // Positions 48-50: the base's own operations, not offered to the host.
+  // Arms (with a fresh stamp) or disarms the automatic restart.
+  virtual void SetAutoRestart(bool enabled);
+  // True when every model-level property accepts the pairs of its name.
+  virtual bool ValidateModelSettings(std::vector<NameValuePair> pairs);
+  // Checks and repairs the pairs against the type's properties in place.
+  virtual bool ValidateChannelSettings(const std::string& type_id,
+                                       std::vector<NameValuePair>* pairs)
+      REQUIRES(ModelLock);
+
+ protected:
+  // Positions 51-56: definition hooks, called by the concrete constructor.
+  virtual bool DefineModelInfo() = 0;
+  virtual bool DefineModelType() = 0;
+  virtual bool DefineChannelTypeIds() = 0;
+  virtual bool DefineChannelTypeInfos() = 0;
+  virtual bool DefineProperties() = 0;
+  virtual bool DefineGenericChannelType() = 0;
+
+  // Positions 57-60: the connection hooks, run without ModelLock. OnOpen and
+  // OnClose run on the host thread that opens or closes; OnStart and OnStop on
+  // the worker (OnStop on the closing thread when the worker has ended while
+  // the model still ran). OnStart sets the last error text when it fails.
+  virtual bool OnOpen() = 0;
+  virtual bool OnClose() = 0;
+  virtual bool OnStart() = 0;
+  virtual bool OnStop() = 0;
+
+  // Positions 61-62: further definition hooks.
+  virtual bool DefineMetadataSchemas() = 0;
+  virtual bool DefineNotifyCodes() = 0;
+
+  // Position 63: one message from the server, on the receiver thread.
+  virtual void OnMessage(const char* text, int length) = 0;
+
+  // What the concrete model uses besides the fields below.
+  int64_t CurrentModelId() const { return model_id_.load(); }
+  void SetLastErrorText(const std::string& text);
+  // Sends the code to the notify callback, if one is registered.
+  void Notify(int code);
+  // Sends the text to the metadata callback when both the function and the
+  // context are registered (not null).
+  void SendMetadata(int64_t channel_id, const char* text, int length);
+  bool AutoRestartArmed() const { return auto_restart_.load(); }
+  // Queues a request of that type. Without wait: true. With wait: true when
+  // the worker completed it; false at once when the model is not open, its
+  // worker is not running or the caller is on one of the model's own threads
+  // (the request is queued without a wait then), and false when the worker
+  // ended before taking it (the request is withdrawn).
+  bool PostRequest(int32_t type, bool wait);
+  // True on the worker thread or on a thread inside a delivery function.
+  bool OnOwnThread() const;
+  // The type's default values, one pair per property in order; a type
+  // without a property set gets an empty one.
+  bool CollectDefaultSettings(const std::string& type_id,
+                              std::vector<NameValuePair>* out)
+      REQUIRES(ModelLock);
+
+  // Descriptive state, filled by the definition hooks during construction.
+  ModelInfo model_info_;
+  int model_type_;
+  std::vector<std::string> channel_type_ids_;
+  std::vector<ChannelTypeDefinition> channel_type_infos_;
+
+ private:
+  std::atomic<int64_t> model_id_;
+  std::atomic<int> state_;
+  CallbackSlot<MetadataCallback> metadata_callback_;
+  CallbackSlot<NotifyCallback> notify_callback_;
+  mutable SysUtils::CriticalSection error_lock_;
+  std::string last_error_text_ GUARDED_BY(error_lock_);
+
+ protected:
+  SysUtils::CriticalSection ModelLock;
+  ChannelTree channels_ GUARDED_BY(ModelLock);
+  PropertyList ModelProperties GUARDED_BY(ModelLock);
+  ChannelTypePropertyMap ChannelTypeProperties GUARDED_BY(ModelLock);
+  std::vector<MetadataSchemaDefinition> metadata_schemas_ GUARDED_BY(ModelLock);
+  std::string generic_channel_type_id_;
+  std::string generic_channel_type_name_;
+  std::vector<NotifyCodeList> notify_code_lists_;
+
+ private:
+  friend void DeliverMessage(const char* text, int length,
+                             CMetadataModelBase1* model);
+  friend void DeliverConnectionMarker(const char* text, int length,
+                                      CMetadataModelBase1* model);
+
+  // Marks the current thread as one of the model's own while a delivery
+  // function runs; one receiver thread per model.
+  class DeliveryScope {
+   public:
+    explicit DeliveryScope(CMetadataModelBase1* model);
+    ~DeliveryScope();
+    DeliveryScope(const DeliveryScope&) = delete;
+    DeliveryScope& operator=(const DeliveryScope&) = delete;
+
+   private:
+    CMetadataModelBase1* const model_;
+    const std::thread::id previous_;
+  };
+
+  // How often a waiting poster checks that the worker still runs.
+  static constexpr int64_t kWaitCheckMs = 50;
+
+  // The worker loop: one cycle per kCycleMs until command 0.
+  void Run() final;
+  void RunCycle();
+  void HandleRequest(CMetadataMessage* request);
+  void HandleStart();
+  void HandleStop();
+  void NotifyStateChange(int previous, int current);
+  // Waits for the worker to complete the request that carries `done`.
+  bool AwaitCompletion(SysUtils::AprCond* done);
+  // The destructor's backstop: no more requests, worker ended and joined.
+  void EndWorker();
+
+  CMetadataMessageQueue requests_ GUARDED_BY(QueueLock);
+  bool accepting_ GUARDED_BY(QueueLock);  // false once destruction begins
+  SysUtils::CriticalSection QueueLock;
+  std::atomic<uint64_t> restart_stamp_;
+  std::atomic<bool> opened_;
+  std::atomic<bool> auto_restart_;
+  std::atomic<bool> model_flag_;
+  std::atomic<std::thread::id> delivery_thread_;
+};
+
+#endif  // PLUGIN_METADATA_MODEL_BASE_H_

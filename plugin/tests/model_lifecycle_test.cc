@@ -1,0 +1,492 @@
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "plugin/delivery.h"
+#include "plugin/metadata_model_base.h"
+#include "plugin/tests/fake_host.h"
+#include "plugin/tests/test_model.h"
+#include "plugin/tests/wait_until.h"
+#include "properties/text_field.h"
+
+namespace plugin_test {
+namespace {
+
+using Hooks = std::vector<std::string>;
+using CodeList = std::vector<int>;
+
+constexpr int32_t kUnknownRequest = 42;
+
+// Blocks the hook that calls Wait until Open is called.
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
+
+class ModelLifecycleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    model_ = std::make_unique<TestModel>(&log_);
+    host_.Attach(model_.get());
+  }
+
+  int State() {
+    int state = -1;
+    model_->GetModelState(&state);
+    return state;
+  }
+
+  // Returns once the worker has finished every cycle before the one that
+  // takes this request, so the notifications of those cycles have been sent.
+  void Sync() { ASSERT_TRUE(model_->PostRequest(kUnknownRequest, true)); }
+
+  HookLog log_;
+  FakeHost host_;
+  std::unique_ptr<TestModel> model_;
+};
+
+TEST_F(ModelLifecycleTest, NewModelIsStoppedAndNotRunningAWorker) {
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_TRUE(log_.Calls().empty());
+}
+
+TEST_F(ModelLifecycleTest, OpenTwiceOpensOnceAndStartsOneWorker) {
+  EXPECT_TRUE(model_->OpenModel());
+  EXPECT_TRUE(model_->IsRunning());
+  EXPECT_TRUE(model_->OpenModel());
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen"}));
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnClose"}));
+}
+
+TEST_F(ModelLifecycleTest, CloseOfANeverOpenedModelIsTrueAndCallsNoHook) {
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_TRUE(log_.Calls().empty());
+}
+
+TEST_F(ModelLifecycleTest, FailedOnOpenLeavesTheModelClosed) {
+  log_.open_ok = false;
+  EXPECT_FALSE(model_->OpenModel());
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen"}));
+  log_.open_ok = true;
+  EXPECT_TRUE(model_->OpenModel());
+  EXPECT_TRUE(model_->IsRunning());
+}
+
+TEST_F(ModelLifecycleTest, FailedOnCloseKeepsTheModelMarkedOpen) {
+  ASSERT_TRUE(model_->OpenModel());
+  log_.close_ok = false;
+  EXPECT_FALSE(model_->CloseModel());
+  EXPECT_FALSE(model_->IsRunning());  // the worker ended before OnClose
+  EXPECT_TRUE(model_->OpenModel());   // still open: nothing is opened again
+  EXPECT_EQ(log_.Count("OnOpen"), 1);
+}
+
+TEST_F(ModelLifecycleTest, StartWithWaitWhenOnStartFails) {
+  ASSERT_TRUE(model_->OpenModel());
+  log_.start_ok = false;
+  EXPECT_FALSE(model_->StartModel(true));
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_TRUE(model_->AutoRestartArmed());
+  char text[257];
+  std::memset(text, 'x', sizeof(text));
+  ASSERT_TRUE(model_->GetLastErrorText(text));
+  EXPECT_STREQ(text, TestModel::kStartError);
+  Sync();
+  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(log_.Count("OnStart"), 1);
+}
+
+TEST_F(ModelLifecycleTest, StartWithWaitWhenRunningChangesNothing) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  EXPECT_EQ(State(), kModelRunning);
+  ASSERT_TRUE(host_.WaitForCodes(1));
+  EXPECT_TRUE(model_->StartModel(true));
+  Sync();
+  EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionRestored}));
+  EXPECT_EQ(log_.Count("OnStart"), 1);
+}
+
+TEST_F(ModelLifecycleTest, StopWithWaitSends3600AndDisarmsTheRestart) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  EXPECT_TRUE(model_->AutoRestartArmed());
+  EXPECT_TRUE(model_->StopModel(true));
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_FALSE(model_->AutoRestartArmed());
+  ASSERT_TRUE(host_.WaitForCodes(2));
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop"}));
+}
+
+TEST_F(ModelLifecycleTest, StopWithWaitOnAStoppedModelIsTrueWithoutCode) {
+  ASSERT_TRUE(model_->OpenModel());
+  EXPECT_TRUE(model_->StopModel(true));
+  Sync();
+  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(log_.Count("OnStop"), 0);
+}
+
+TEST_F(ModelLifecycleTest, StateChangesRunOnTheWorkerThread) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  ASSERT_TRUE(model_->StopModel(true));
+  ASSERT_TRUE(host_.WaitForCodes(2));
+  for (const HookCall& call : log_.Calls()) {
+    if (call.hook == "OnOpen") {
+      EXPECT_EQ(call.thread, std::this_thread::get_id());
+    } else {
+      EXPECT_NE(call.thread, std::this_thread::get_id()) << call.hook;
+    }
+  }
+  for (const NotifyCall& call : host_.NotifyCalls()) {
+    EXPECT_NE(call.thread, std::this_thread::get_id());
+    EXPECT_EQ(call.model_id, TestModel::kModelId);
+  }
+}
+
+TEST_F(ModelLifecycleTest, CloseWhileRunningStopsEndsTheWorkerAndCloses) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
+}
+
+TEST_F(ModelLifecycleTest, ReopenAfterCloseRunsANewWorker) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->CloseModel());
+  ASSERT_TRUE(model_->OpenModel());
+  EXPECT_TRUE(model_->IsRunning());
+  EXPECT_TRUE(model_->StartModel(true));
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnClose", "OnOpen", "OnStart"}));
+}
+
+TEST_F(ModelLifecycleTest, OtherCommandsAreAnsweredMinusOneAndTheWorkerGoesOn) {
+  ASSERT_TRUE(model_->OpenModel());
+  for (int32_t command : {1, 5, -3}) {
+    int32_t reply = 12345;
+    EXPECT_TRUE(model_->SendCommand(command, &reply)) << command;
+    EXPECT_EQ(reply, CMetadataModelBase1::kRefused) << command;
+    EXPECT_TRUE(model_->IsRunning()) << command;
+  }
+  EXPECT_TRUE(model_->StartModel(true));
+}
+
+TEST_F(ModelLifecycleTest, RequestsAreHandledInPostingOrderOnePerCycle) {
+  // Queued before the worker runs; handled together they would change nothing
+  // that a cycle could see, so every code proves a cycle of its own.
+  EXPECT_TRUE(model_->StartModel(false));
+  EXPECT_TRUE(model_->StopModel(false));
+  EXPECT_TRUE(model_->StartModel(false));
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(host_.WaitForCodes(3));
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
+                      kNotifyConnectionRestored}));
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnStart"}));
+}
+
+TEST_F(ModelLifecycleTest, WaitingPosterOfAnUnknownRequestIsReleased) {
+  ASSERT_TRUE(model_->OpenModel());
+  for (int32_t type : {kUnknownRequest, 0, -1}) {
+    EXPECT_TRUE(model_->PostRequest(type, true)) << type;
+  }
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen"}));
+}
+
+TEST_F(ModelLifecycleTest, WaitOnAModelThatIsNotOpenReturnsFalseAtOnce) {
+  EXPECT_FALSE(model_->StartModel(true));
+  EXPECT_TRUE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->StopModel(true));
+  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->PostRequest(kUnknownRequest, true));
+  // The requests stay queued and run once the worker does.
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(WaitUntil([&] { return log_.Count("OnStart") == 1; }));
+  ASSERT_TRUE(host_.WaitForCodes(2));
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+}
+
+TEST_F(ModelLifecycleTest, WaitingPosterIsReleasedWhenTheWorkerEndsFirst) {
+  Gate gate;
+  log_.SetStartAction([&] { gate.Wait(); });
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(false));
+  ASSERT_TRUE(WaitUntil([&] { return log_.Count("OnStart") == 1; }));
+  // The worker is held inside OnStart: a stop is queued behind it, and the
+  // exit command reaches the worker before it can take the stop.
+  std::atomic<int> stop_result{-1};
+  std::thread poster([&] { stop_result = model_->StopModel(true) ? 1 : 0; });
+  std::atomic<bool> exit_sent{false};
+  std::thread closer([&] { exit_sent = model_->SendCommand(0, nullptr); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  gate.Open();
+  closer.join();
+  poster.join();
+  EXPECT_TRUE(exit_sent);
+  EXPECT_EQ(stop_result, 0);
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_EQ(log_.Count("OnStop"), 0);
+}
+
+TEST_F(ModelLifecycleTest, CloseStopsAStartTakenAfterItLookedAtTheState) {
+  // The worker is held in the 3600 callback of a stop; a start is queued and
+  // another command occupies the mailbox, so CloseModel sees state 0 and its
+  // exit command arrives only after the worker has taken the start.
+  Gate gate;
+  std::atomic<bool> held{false};
+  host_.SetNotifyAction([&](int code) {
+    if (code != kNotifyConnectionLost || held.exchange(true)) return;
+    gate.Wait();
+  });
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  ASSERT_TRUE(model_->StopModel(false));
+  ASSERT_TRUE(WaitUntil([&] { return held.load(); }));
+  ASSERT_TRUE(model_->StartModel(false));
+  std::atomic<int32_t> reply{0};
+  std::thread commander([&] {
+    int32_t value = 0;
+    if (model_->SendCommand(5, &value)) reply = value;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::atomic<int> closed{-1};
+  std::thread closer([&] { closed = model_->CloseModel() ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  gate.Open();
+  commander.join();
+  closer.join();
+  EXPECT_EQ(reply, CMetadataModelBase1::kRefused);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnStart",
+                                 "OnStop", "OnClose"}));
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
+                      kNotifyConnectionRestored, kNotifyConnectionLost}));
+}
+
+TEST_F(ModelLifecycleTest, QueuedRequestsAreDiscardedAtDestruction) {
+  model_->StartModel(false);
+  model_->StopModel(false);
+  model_->StartModel(false);
+  model_.reset();
+  EXPECT_TRUE(log_.Calls().empty());
+  EXPECT_TRUE(host_.Codes().empty());
+}
+
+TEST_F(ModelLifecycleTest, DestroyingAnOpenRunningModelClosesItFirst) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  model_.reset();
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+}
+
+TEST_F(ModelLifecycleTest, BaseDestructorEndsAWorkerLeftRunning) {
+  auto model = std::make_unique<TestModel>(&log_, TestModel::Contents::kFull,
+                                           TestModel::Teardown::kLeaveOpen);
+  host_.Attach(model.get());
+  ASSERT_TRUE(model->OpenModel());
+  ASSERT_TRUE(model->StartModel(true));
+  model.reset();  // would hang in the join if the worker were not told to end
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart"}));
+}
+
+TEST_F(ModelLifecycleTest, StopAndCloseFromInsideTheNotifyCallbackOnTheWorker) {
+  std::atomic<bool> acted{false};
+  std::atomic<bool> own_thread{false};
+  std::atomic<bool> stop_result{true};
+  std::atomic<bool> close_result{true};
+  host_.SetNotifyAction([&](int code) {
+    if (code != kNotifyConnectionRestored || acted.exchange(true)) return;
+    own_thread = model_->OnOwnThread();
+    stop_result = model_->StopModel(true);
+    close_result = model_->CloseModel();
+  });
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(false));
+  ASSERT_TRUE(host_.WaitForCodes(2));
+  EXPECT_TRUE(own_thread);
+  EXPECT_FALSE(stop_result);
+  EXPECT_FALSE(close_result);
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_FALSE(model_->OnOwnThread());
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
+}
+
+TEST_F(ModelLifecycleTest, CloseFromInsideTheStopCodeOfCloseModelItself) {
+  std::atomic<int> nested_close{-1};
+  host_.SetNotifyAction([&](int code) {
+    if (code == kNotifyConnectionLost) nested_close = model_->CloseModel();
+  });
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_EQ(nested_close, 0);
+  EXPECT_FALSE(model_->IsRunning());
+}
+
+TEST_F(ModelLifecycleTest, StopAndCloseFromInsideOnMessageOnTheReceiver) {
+  std::atomic<bool> own_thread{false};
+  std::atomic<bool> stop_result{true};
+  std::atomic<bool> close_result{true};
+  log_.SetMessageAction([&](const std::string&) {
+    own_thread = model_->OnOwnThread();
+    stop_result = model_->StopModel(true);
+    close_result = model_->CloseModel();
+  });
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  std::thread receiver([&] { DeliverMessage("plate", 5, model_.get()); });
+  receiver.join();
+  EXPECT_TRUE(own_thread);
+  EXPECT_FALSE(stop_result);
+  EXPECT_FALSE(close_result);
+  ASSERT_TRUE(host_.WaitForCodes(2));
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_FALSE(model_->IsRunning());
+}
+
+TEST_F(ModelLifecycleTest, DeliveryMarksItsThreadOnlyForTheCall) {
+  std::atomic<bool> inside{false};
+  log_.SetMessageAction(
+      [&](const std::string&) { inside = model_->OnOwnThread(); });
+  EXPECT_FALSE(model_->OnOwnThread());
+  DeliverMessage("text", 4, model_.get());
+  EXPECT_TRUE(inside);
+  EXPECT_FALSE(model_->OnOwnThread());
+  ASSERT_TRUE(model_->OpenModel());
+  EXPECT_TRUE(model_->StartModel(true));  // this thread may wait again
+}
+
+TEST_F(ModelLifecycleTest, LastErrorTextIsCutAndNeverCleared) {
+  model_->SetLastErrorText(std::string(300, 'e'));
+  char text[257];
+  std::memset(text, 'x', sizeof(text));
+  ASSERT_TRUE(model_->GetLastErrorText(text));
+  EXPECT_EQ(std::string(text), std::string(256, 'e'));
+  EXPECT_EQ(text[256], '\0');
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  ASSERT_TRUE(model_->StopModel(true));
+  ASSERT_TRUE(model_->GetLastErrorText(text));
+  EXPECT_EQ(std::string(text), std::string(256, 'e'));
+}
+
+TEST_F(ModelLifecycleTest, ModelIdAndFlagAreStoredAndTheIdReachesCallbacks) {
+  int64_t id = 0;
+  ASSERT_TRUE(model_->GetModelId(&id));
+  EXPECT_EQ(id, TestModel::kModelId);
+  ASSERT_TRUE(model_->SetModelId(-77));
+  ASSERT_TRUE(model_->GetModelId(&id));
+  EXPECT_EQ(id, -77);
+  bool flag = true;
+  ASSERT_TRUE(model_->GetModelFlag(&flag));
+  EXPECT_FALSE(flag);
+  ASSERT_TRUE(model_->SetModelFlag(true));
+  ASSERT_TRUE(model_->GetModelFlag(&flag));
+  EXPECT_TRUE(flag);
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  ASSERT_TRUE(host_.WaitForCodes(1));
+  EXPECT_EQ(host_.NotifyCalls()[0].model_id, -77);
+}
+
+TEST_F(ModelLifecycleTest, NullCallbackSwitchesNotificationsOff) {
+  ASSERT_TRUE(model_->SetNotifyCallback(nullptr, &host_));
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  Sync();
+  EXPECT_TRUE(host_.Codes().empty());
+  host_.Attach(model_.get());
+  ASSERT_TRUE(model_->StopModel(true));
+  ASSERT_TRUE(host_.WaitForCodes(1));
+  EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionLost}));
+}
+
+TEST_F(ModelLifecycleTest, ConcurrentHostCallsKeepTheStateCodesAlternating) {
+  ASSERT_TRUE(model_->OpenModel());
+  testing::internal::CaptureStdout();  // the channel diagnostics
+  std::atomic<bool> done{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        if ((i + t) % 2 == 0) {
+          model_->StartModel(i % 4 == 0);
+        } else {
+          model_->StopModel(i % 3 == 0);
+        }
+        int state = 0;
+        model_->GetModelState(&state);
+      }
+    });
+  }
+  threads.emplace_back([&] {
+    int64_t channel = 1;
+    while (!done) {
+      model_->AddChannel(TestModel::kModelId, channel, kTypeA);
+      int count = 0;
+      model_->GetChannelSettingCount(channel, &count);
+      model_->RemoveChannel(TestModel::kModelId, channel);
+      DeliverMessage("plate", 5, model_.get());
+      ++channel;
+    }
+  });
+  for (int t = 0; t < 3; ++t) threads[static_cast<size_t>(t)].join();
+  done = true;
+  threads.back().join();
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_EQ(State(), kModelStopped);
+  const CodeList codes = host_.Codes();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    EXPECT_EQ(codes[i],
+              i % 2 == 0 ? kNotifyConnectionRestored : kNotifyConnectionLost)
+        << i;
+  }
+  EXPECT_EQ(codes.size() % 2, 0u);
+}
+
+}  // namespace
+}  // namespace plugin_test

@@ -1,0 +1,99 @@
+// Waits for the model's real 10-second restart timer.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "plugin/delivery.h"
+#include "plugin/metadata_model_base.h"
+#include "plugin/restart_due.h"
+#include "plugin/tests/fake_host.h"
+#include "plugin/tests/test_model.h"
+#include "plugin/tests/wait_until.h"
+
+namespace plugin_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using CodeList = std::vector<int>;
+
+constexpr int64_t kRestartWaitMs = 20000;
+
+class ModelRestartTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    model_ = std::make_unique<TestModel>(&log_);
+    host_.Attach(model_.get());
+    log_.SetStartAction([this] {
+      std::lock_guard<std::mutex> lock(mutex_);
+      start_times_.push_back(Clock::now());
+    });
+  }
+
+  size_t Starts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return start_times_.size();
+  }
+
+  int64_t MsBetweenStarts(size_t a, size_t b) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               start_times_[b] - start_times_[a])
+        .count();
+  }
+
+  HookLog log_;
+  FakeHost host_;
+  std::unique_ptr<TestModel> model_;
+  std::mutex mutex_;
+  std::vector<Clock::time_point> start_times_;  // written by the worker
+};
+
+TEST_F(ModelRestartTest, FailedStartIsRetriedAfterMoreThanTenSeconds) {
+  ASSERT_TRUE(model_->OpenModel());
+  log_.start_ok = false;
+  EXPECT_FALSE(model_->StartModel(true));
+  ASSERT_TRUE(WaitUntil([&] { return Starts() == 2; }, kRestartWaitMs));
+  EXPECT_GT(MsBetweenStarts(0, 1), static_cast<int64_t>(kRestartDelayMs));
+  EXPECT_TRUE(host_.Codes().empty());
+  // A retry that succeeds is an ordinary start: code 3601.
+  log_.start_ok = true;
+  ASSERT_TRUE(WaitUntil([&] { return Starts() == 3; }, kRestartWaitMs));
+  ASSERT_TRUE(host_.WaitForCodes(1));
+  EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionRestored}));
+}
+
+TEST_F(ModelRestartTest, StopDisarmsTheRetryOfAFailedStart) {
+  ASSERT_TRUE(model_->OpenModel());
+  log_.start_ok = false;
+  EXPECT_FALSE(model_->StartModel(true));
+  EXPECT_TRUE(model_->StopModel(true));
+  // Longer than the restart delay plus a few cycles: nothing is retried.
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(kRestartDelayMs + 1500));
+  EXPECT_EQ(log_.Count("OnStart"), 1);
+  EXPECT_TRUE(host_.Codes().empty());
+}
+
+TEST_F(ModelRestartTest, LostConnectionStopsAndRestartsAfterTenSeconds) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  DeliverMessage(kConnectionLostMarker,
+                 static_cast<int>(std::strlen(kConnectionLostMarker)),
+                 model_.get());
+  ASSERT_TRUE(host_.WaitForCodes(2));
+  ASSERT_TRUE(WaitUntil([&] { return Starts() == 2; }, kRestartWaitMs));
+  EXPECT_GT(MsBetweenStarts(0, 1), static_cast<int64_t>(kRestartDelayMs));
+  ASSERT_TRUE(host_.WaitForCodes(3));
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
+                      kNotifyConnectionRestored}));
+  EXPECT_TRUE(model_->CloseModel());
+}
+
+}  // namespace
+}  // namespace plugin_test

@@ -1,0 +1,76 @@
+#include <cstdint>
+#include <cstring>
+
+#include "gtest/gtest.h"
+#include "plugin/metadata_model_base.h"
+#include "plugin/tests/test_model.h"
+
+namespace plugin_test {
+namespace {
+
+// Under the Itanium C++ ABI a pointer to a virtual member function holds
+// 1 + the byte offset of its slot in the table of virtual operations.
+template <typename Pmf>
+long SlotOf(Pmf pmf) {
+  static_assert(sizeof(Pmf) == 2 * sizeof(uintptr_t), "Itanium member pointer");
+  uintptr_t words[2];
+  std::memcpy(words, &pmf, sizeof(words));
+  if ((words[0] & 1) == 0) return -1;  // not virtual
+  return static_cast<long>((words[0] - 1) / sizeof(void*));
+}
+
+struct Operation {
+  const char* name;
+  long slot;
+  long position;
+};
+
+// Reaches the protected hooks; overrides keep the slots of the base.
+struct SlotProbe : TestModel {
+  static std::vector<Operation> Operations() {
+    return {
+        {"SetAutoRestart", SlotOf(&SlotProbe::SetAutoRestart), 48},
+        {"ValidateModelSettings", SlotOf(&SlotProbe::ValidateModelSettings),
+         49},
+        {"ValidateChannelSettings", SlotOf(&SlotProbe::ValidateChannelSettings),
+         50},
+        {"DefineModelInfo", SlotOf(&SlotProbe::DefineModelInfo), 51},
+        {"DefineModelType", SlotOf(&SlotProbe::DefineModelType), 52},
+        {"DefineChannelTypeIds", SlotOf(&SlotProbe::DefineChannelTypeIds), 53},
+        {"DefineChannelTypeInfos", SlotOf(&SlotProbe::DefineChannelTypeInfos),
+         54},
+        {"DefineProperties", SlotOf(&SlotProbe::DefineProperties), 55},
+        {"DefineGenericChannelType",
+         SlotOf(&SlotProbe::DefineGenericChannelType), 56},
+        {"OnOpen", SlotOf(&SlotProbe::OnOpen), 57},
+        {"OnClose", SlotOf(&SlotProbe::OnClose), 58},
+        {"OnStart", SlotOf(&SlotProbe::OnStart), 59},
+        {"OnStop", SlotOf(&SlotProbe::OnStop), 60},
+        {"DefineMetadataSchemas", SlotOf(&SlotProbe::DefineMetadataSchemas),
+         61},
+        {"DefineNotifyCodes", SlotOf(&SlotProbe::DefineNotifyCodes), 62},
+        {"OnMessage", SlotOf(&SlotProbe::OnMessage), 63},
+    };
+  }
+};
+
+TEST(ModelTableTest, TheBasesOwnOperationsFollowPosition47InOrder) {
+  // The destructor takes two slots, so position p is slot p + 1.
+  EXPECT_EQ(SlotOf(&CMetadataModelBase1::SetModelFlag), 48);
+  for (const Operation& op : SlotProbe::Operations()) {
+    EXPECT_EQ(op.slot, op.position + 1) << op.name;
+  }
+}
+
+TEST(ModelTableTest, OneObjectIsItsInterfaceAndItsBase) {
+  HookLog log;
+  TestModel model(&log);
+  CMetadataModelBase1* base = &model;
+  IPluginModel2* second = base;
+  IPluginModel1* first = base;
+  EXPECT_EQ(static_cast<void*>(second), static_cast<void*>(base));
+  EXPECT_EQ(static_cast<void*>(first), static_cast<void*>(base));
+}
+
+}  // namespace
+}  // namespace plugin_test
