@@ -4,7 +4,6 @@
 #include <apr_pools.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 
 namespace SysUtils {
@@ -20,20 +19,24 @@ void WriteLine(const char* line) {
   std::fflush(stdout);
 }
 
-// Registered with atexit: runs at process exit, or at dlclose when the kit
-// lives in a shared library.
-void DeleteRoot() {
-  AprRoot* root = g_root;
-  g_root = nullptr;
-  delete root;
-}
+// The exit-time handler: a static object's destructor is registered for the
+// module that holds the kit, so it runs at dlclose of that module (or at
+// process exit), also where a sanitizer takes over plain atexit handlers.
+class RootReaper {
+ public:
+  ~RootReaper() {
+    AprRoot* root = g_root;
+    g_root = nullptr;
+    delete root;
+  }
+};
 
 }  // namespace
 
 AprRoot* AprRoot::Instance() {
   std::call_once(g_root_once, [] {
     g_root = new AprRoot();
-    std::atexit(&DeleteRoot);
+    static RootReaper reaper;
   });
   return g_root;
 }

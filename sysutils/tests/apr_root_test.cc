@@ -41,12 +41,6 @@ struct RootCase {
 class AprRootProcessTest : public testing::TestWithParam<RootCase> {};
 
 TEST_P(AprRootProcessTest, MessagesAppearOnceInOrder) {
-#if defined(__SANITIZE_THREAD__)
-  // ThreadSanitizer defers a module's exit handlers to process exit.
-  if (std::string(GetParam().args).rfind("unload", 0) == 0) {
-    GTEST_SKIP() << "exit handlers do not run at unload under TSan";
-  }
-#endif
   int exit_code = 0;
   const std::string output = RunHelper(GetParam().args, &exit_code);
   EXPECT_EQ(0, exit_code);

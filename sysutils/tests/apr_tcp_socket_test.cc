@@ -184,6 +184,22 @@ TEST(AprTcpSocketTest, ReceiveRefusesAnEmptyBuffer) {
   EXPECT_EQ(kRefused, socket.Receive(buffer, nullptr));
 }
 
+TEST(AprTcpSocketTest, KeepAliveOnTunesTheProbesOfTheConnection) {
+  LoopbackPort listener(8);
+  ASSERT_NE(0, listener.port());
+  AprTcpSocket socket;
+  KeepAliveProbes before;
+  ASSERT_TRUE(socket.GetKeepAliveProbes(&before));
+  EXPECT_EQ(0, before.on);
+  ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, listener.port()));
+  KeepAliveProbes after;
+  ASSERT_TRUE(socket.GetKeepAliveProbes(&after));
+  EXPECT_NE(0, after.on);
+  EXPECT_EQ(kKeepAliveIdleSeconds, after.idle_seconds);
+  EXPECT_EQ(kKeepAliveIntervalSeconds, after.interval_seconds);
+  EXPECT_EQ(kKeepAliveProbeCount, after.count);
+}
+
 // Connects a plain client without waiting longer than wait_ms; true when the
 // connection completed.
 bool FillerConnects(uint16_t port, int wait_ms, std::vector<int>* fds) {
@@ -258,6 +274,9 @@ TEST(AprTcpSocketTest, WithoutASocketEveryOperationFails) {
   AprTcpSocket socket;
   EXPECT_FALSE(socket.SetOption(kSoNonBlock, 1));
   EXPECT_FALSE(socket.SetTimeoutMs(kTimeoutMs));
+  EXPECT_FALSE(socket.SetOption(kSoKeepAlive, 1));
+  KeepAliveProbes probes;
+  EXPECT_FALSE(socket.GetKeepAliveProbes(&probes));
   const Status status = socket.Connect(kLoopback, listener.port());
   EXPECT_NE(kSuccess, status);
   EXPECT_NE(kRefused, status);
