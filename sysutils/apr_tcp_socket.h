@@ -18,12 +18,29 @@ namespace SysUtils {
 constexpr int32_t kSoKeepAlive = 2;  // APR_SO_KEEPALIVE
 constexpr int32_t kSoNonBlock = 8;   // APR_SO_NONBLOCK
 
+// Keep-alive probe timing applied with kSoKeepAlive on, where the system
+// offers it: a peer that vanished without closing is noticed after about
+// idle + count * interval = 25 s instead of the system's default two hours.
+constexpr int32_t kKeepAliveIdleSeconds = 10;     // quiet time before probing
+constexpr int32_t kKeepAliveIntervalSeconds = 5;  // between unanswered probes
+constexpr int32_t kKeepAliveProbeCount = 3;       // unanswered probes = dead
+
+// The keep-alive settings of a socket as the system reports them; -1 where
+// the system has no such setting.
+struct KeepAliveProbes {
+  int32_t on = -1;
+  int32_t idle_seconds = -1;
+  int32_t interval_seconds = -1;
+  int32_t count = -1;
+};
+
 class AprTcpSocket : public AprSocket {
  public:
   AprTcpSocket();
   ~AprTcpSocket() override;
 
-  // True when APR accepted the option.
+  // True when APR accepted the option and, for kSoKeepAlive on, the system
+  // took the probe timing above too.
   bool SetOption(int32_t option, int32_t on);
   bool SetTimeoutMs(int64_t timeout_ms);
   // kSuccess when connected; kRefused for an empty host or port 0; otherwise
@@ -36,8 +53,14 @@ class AprTcpSocket : public AprSocket {
 
   // How many address resolutions Connect has attempted on this object.
   int32_t ResolveAttempts() const { return resolve_attempts_; }
+  // Reads the keep-alive settings back from the system; false without a
+  // socket.
+  bool GetKeepAliveProbes(KeepAliveProbes* probes) const;
 
  private:
+  // Applies the probe timing to the system socket; false if any was refused.
+  bool TuneKeepAliveProbes();
+
   apr_sockaddr_t* peer_address_;
   std::string peer_host_;
   uint16_t peer_port_;
