@@ -99,10 +99,11 @@ bool CMetadataModelBase1::CloseModel() {
 }
 
 bool CMetadataModelBase1::StartModel(bool wait) {
-  const bool completed = PostRequest(kMessageStart, wait);
-  const bool result = wait ? completed && state_.load() == kModelRunning : true;
+  // Armed before the wait, so that a stop requested while this start waits
+  // (from a callback, or another host thread) disarms it for good.
   SetAutoRestart(true);
-  return result;
+  const bool completed = PostRequest(kMessageStart, wait);
+  return wait ? completed && state_.load() == kModelRunning : true;
 }
 
 bool CMetadataModelBase1::StopModel(bool wait) {

@@ -79,6 +79,17 @@ TEST_F(ModelRestartTest, StopDisarmsTheRetryOfAFailedStart) {
   EXPECT_TRUE(host_.Codes().empty());
 }
 
+TEST_F(ModelRestartTest, StopWhileAStartWaitsDisarmsTheRetryForGood) {
+  ASSERT_TRUE(model_->OpenModel());
+  log_.start_ok = false;
+  // Another host thread stops the model while this start is still waiting.
+  log_.SetStartAction([this] { model_->StopModel(false); });
+  EXPECT_FALSE(model_->StartModel(true));
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(kRestartDelayMs + 1500));
+  EXPECT_EQ(log_.Count("OnStart"), 1);
+}
+
 TEST_F(ModelRestartTest, LostConnectionStopsAndRestartsAfterTenSeconds) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
