@@ -1,0 +1,113 @@
+#include "tests/e2e/fake_host.h"
+
+#include <utility>
+
+namespace e2e {
+
+void FakeHost::OnMetadata(int64_t model_id, int64_t channel_id,
+                          const char* text, int length, void* context) {
+  auto* host = static_cast<FakeHost*>(context);
+  MetadataCall call;
+  call.model_id = model_id;
+  call.channel_id = channel_id;
+  if (text != nullptr && length > 0) {
+    call.text.assign(text, static_cast<size_t>(length));
+  }
+  call.length = length;
+  call.thread = std::this_thread::get_id();
+  call.at = Clock::now();
+  std::function<void(const MetadataCall&)> action;
+  {
+    std::lock_guard<std::mutex> lock(host->mutex_);
+    host->metadata_.push_back(call);
+    action = host->metadata_action_;
+  }
+  host->changed_.notify_all();
+  if (action) action(call);
+}
+
+void FakeHost::OnNotify(int64_t model_id, int code, void* context) {
+  auto* host = static_cast<FakeHost*>(context);
+  NotifyCall call;
+  call.model_id = model_id;
+  call.code = code;
+  call.thread = std::this_thread::get_id();
+  call.at = Clock::now();
+  std::function<void(const NotifyCall&)> action;
+  {
+    std::lock_guard<std::mutex> lock(host->mutex_);
+    host->notifications_.push_back(call);
+    action = host->notify_action_;
+  }
+  host->changed_.notify_all();
+  if (action) action(call);
+}
+
+void FakeHost::SetMetadataAction(
+    std::function<void(const MetadataCall&)> action) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  metadata_action_ = std::move(action);
+}
+
+void FakeHost::SetNotifyAction(std::function<void(const NotifyCall&)> action) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notify_action_ = std::move(action);
+}
+
+std::vector<MetadataCall> FakeHost::Metadata() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return metadata_;
+}
+
+std::vector<NotifyCall> FakeHost::Notifications() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return notifications_;
+}
+
+std::vector<int> FakeHost::Codes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int> codes;
+  for (const NotifyCall& call : notifications_) codes.push_back(call.code);
+  return codes;
+}
+
+size_t FakeHost::CodeCount(int code) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return CodeCountLocked(code);
+}
+
+size_t FakeHost::CodeCountLocked(int code) const {
+  size_t count = 0;
+  for (const NotifyCall& call : notifications_) {
+    if (call.code == code) ++count;
+  }
+  return count;
+}
+
+bool FakeHost::WaitForMetadata(size_t count, int64_t timeout_ms) const {
+  return WaitUntil([&] { return metadata_.size() >= count; }, timeout_ms);
+}
+
+bool FakeHost::WaitForCodes(size_t count, int64_t timeout_ms) const {
+  return WaitUntil([&] { return notifications_.size() >= count; }, timeout_ms);
+}
+
+bool FakeHost::WaitForCode(int code, size_t occurrences,
+                           int64_t timeout_ms) const {
+  return WaitUntil([&] { return CodeCountLocked(code) >= occurrences; },
+                   timeout_ms);
+}
+
+bool FakeHost::WaitForText(int64_t channel_id, const std::string& text,
+                           int64_t timeout_ms) const {
+  return WaitUntil(
+      [&] {
+        for (const MetadataCall& call : metadata_) {
+          if (call.channel_id == channel_id && call.text == text) return true;
+        }
+        return false;
+      },
+      timeout_ms);
+}
+
+}  // namespace e2e

@@ -1,0 +1,87 @@
+// A stand-in for the host's side of the two callbacks: records every metadata
+// call and every notify code, with the calling thread and the arrival time,
+// and can act inside a callback as a host would. Thread-safe: the calls
+// arrive on the plug-in's worker and receiver threads; tests read and wait on
+// their own thread.
+#ifndef TESTS_E2E_FAKE_HOST_H_
+#define TESTS_E2E_FAKE_HOST_H_
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+using Clock = std::chrono::steady_clock;
+
+struct MetadataCall {
+  int64_t model_id = 0;
+  int64_t channel_id = 0;
+  std::string text;  // the `length` bytes the callback was given
+  int length = 0;
+  std::thread::id thread;
+  Clock::time_point at;
+};
+
+struct NotifyCall {
+  int64_t model_id = 0;
+  int code = 0;
+  std::thread::id thread;
+  Clock::time_point at;
+};
+
+class FakeHost {
+ public:
+  FakeHost() = default;
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  // The callbacks to register, with this host as the context.
+  static void OnMetadata(int64_t model_id, int64_t channel_id, const char* text,
+                         int length, void* context);
+  static void OnNotify(int64_t model_id, int code, void* context);
+
+  // Run inside the callback, on the plug-in's thread, after the call has been
+  // recorded and outside the host's lock. Empty: no action.
+  void SetMetadataAction(std::function<void(const MetadataCall&)> action);
+  void SetNotifyAction(std::function<void(const NotifyCall&)> action);
+
+  std::vector<MetadataCall> Metadata() const;
+  std::vector<NotifyCall> Notifications() const;
+  std::vector<int> Codes() const;
+  size_t CodeCount(int code) const;
+
+  // Each waits until its condition holds; false when timeout_ms passes first.
+  bool WaitForMetadata(size_t count, int64_t timeout_ms) const;
+  bool WaitForCodes(size_t count, int64_t timeout_ms) const;
+  bool WaitForCode(int code, size_t occurrences, int64_t timeout_ms) const;
+  // Until a metadata call with exactly this text has arrived for the channel.
+  bool WaitForText(int64_t channel_id, const std::string& text,
+                   int64_t timeout_ms) const;
+
+ private:
+  template <typename Predicate>
+  bool WaitUntil(Predicate predicate, int64_t timeout_ms) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                             predicate);
+  }
+  size_t CodeCountLocked(int code) const;
+
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::vector<MetadataCall> metadata_;     // guarded by mutex_
+  std::vector<NotifyCall> notifications_;  // guarded by mutex_
+  std::function<void(const MetadataCall&)> metadata_action_;  // by mutex_
+  std::function<void(const NotifyCall&)> notify_action_;      // by mutex_
+};
+
+}  // namespace e2e
+
+#endif  // TESTS_E2E_FAKE_HOST_H_
