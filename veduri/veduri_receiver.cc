@@ -12,9 +12,10 @@
 //   one connection attempt.
 // Loss rule: only failures other than time-out / would-block / timed-out
 // count, and only when more than kLossSeconds whole seconds passed since the
-// last good read or tolerated status. Every loss sends "##CONNECTION_LOST##"
-// and makes one connection attempt to the host and port of the last
-// successful Open; success sends "##CONNECTION_RESTORE##".
+// line was last known good: the return of the last good read or tolerated
+// status, or of the first failing read after it. Every loss sends
+// "##CONNECTION_LOST##" and makes one connection attempt to the host and port
+// of the last successful Open; success sends "##CONNECTION_RESTORE##".
 #include "veduri/veduri_receiver.h"
 
 #include <cstring>
@@ -44,6 +45,7 @@ CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
       host_("127.0.0.1"),
       port_(0),
       running_(false),
+      failing_(false),
       last_good_us_(0) {}
 
 CVEDURIReceiver::~CVEDURIReceiver() { Close(); }
@@ -89,6 +91,7 @@ bool CVEDURIReceiver::KeepRunning() {
 void CVEDURIReceiver::Run() {
   running_ = true;
   DeliverMarker(kRestoreMarker);
+  failing_ = false;
   last_good_us_ = SysUtils::NowMicros();
   while (KeepRunning()) {
     ReceiveOnce(SysUtils::NowMicros());
@@ -100,14 +103,18 @@ void CVEDURIReceiver::Run() {
 void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
   size_t length = framer_.SpaceSize();
   const SysUtils::Status status = socket_->Receive(framer_.Space(), &length);
+  const bool failed =
+      status != SysUtils::kSuccess && !IsToleratedReceiveStatus(status);
+  // The line was good until this read returned, even after a wait: a quiet
+  // line closed mid-read still gets its whole loss window.
+  if (!failed || !failing_) last_good_us_ = SysUtils::NowMicros();
+  failing_ = failed;
   if (status == SysUtils::kSuccess) {
-    last_good_us_ = now_us;
     framer_.Commit(length, [this](const char* data, size_t size) {
       DeliverFrame(data, size);
     });
-  } else if (IsToleratedReceiveStatus(status)) {
-    last_good_us_ = now_us;
-  } else if ((now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
+  } else if (failed &&
+             (now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
     HandleLoss(now_us);
   }
 }

@@ -47,7 +47,7 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   // old one.
   void ReplaceSocket();
   // One receive and what follows from it; now_us is taken before the read so
-  // that waiting for the time-out never counts against the connection.
+  // that a failing read's own wait never counts against the connection.
   void ReceiveOnce(int64_t now_us);
   void HandleLoss(int64_t now_us);
   void DeliverFrame(const char* data, size_t length);
@@ -59,6 +59,7 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   std::string host_;
   uint16_t port_;
   bool running_;          // receiver thread only
+  bool failing_;          // receiver thread only: the last read failed
   int64_t last_good_us_;  // receiver thread only
   std::string message_;   // reused zero-terminated copy of one frame
 };

@@ -4,6 +4,7 @@
 // failed start is retried more than 10 s after it.
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/plugin_test.h"
@@ -76,6 +77,21 @@ TEST_F(ConnectedTest, ServerClosesThenAcceptsAgain) {
   const std::string again = PlateFrame("3", "R-1");
   Send(again);
   EXPECT_TRUE(host->WaitForText(10, again, kPromptMs));
+}
+
+// Reads that wait out their time-out keep the line good until they return,
+// so a quiet connection closed mid-read still gets its whole loss window.
+TEST_F(ConnectedTest, QuietServerThatClosesIsLostAfterMoreThanTenSeconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+  const Clock::time_point closed_at = Clock::now();
+  server_->CloseClients();
+
+  FakeHost* host = model_->host();
+  ASSERT_TRUE(host->WaitForCode(3600, 1, kLossWaitMs));
+  const double lost_after =
+      SecondsBetween(closed_at, NthCodeAt(*host, 3600, 1));
+  EXPECT_GE(lost_after, kLossMinSeconds);
+  EXPECT_LE(lost_after, kLossMaxSeconds);
 }
 
 TEST_F(ConnectedTest, ServerThatStaysDownIsLostAboutEveryElevenSeconds) {
