@@ -1,29 +1,13 @@
-#include <cstdint>
-#include <cstring>
-
 #include "gtest/gtest.h"
+#include "tests/vtable_slot.h"
 #include "plugin/metadata_model_base.h"
 #include "plugin/tests/test_model.h"
 
 namespace plugin_test {
 namespace {
 
-// Under the Itanium C++ ABI a pointer to a virtual member function holds
-// 1 + the byte offset of its slot in the table of virtual operations.
-template <typename Pmf>
-long SlotOf(Pmf pmf) {
-  static_assert(sizeof(Pmf) == 2 * sizeof(uintptr_t), "Itanium member pointer");
-  uintptr_t words[2];
-  std::memcpy(words, &pmf, sizeof(words));
-  if ((words[0] & 1) == 0) return -1;  // not virtual
-  return static_cast<long>((words[0] - 1) / sizeof(void*));
-}
-
-struct Operation {
-  const char* name;
-  long slot;
-  long position;
-};
+using vtable_slot::Operation;
+using vtable_slot::SlotOf;
 
 // Reaches the protected hooks; overrides keep the slots of the base.
 struct SlotProbe : TestModel {
