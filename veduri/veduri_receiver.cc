@@ -8,8 +8,10 @@
 //   thread itself after a loss;
 // - stopping is the mailbox handshake: Close blocks in SendCommand until
 //   KeepRunning replies, then joins. The loop notices the command at the top
-//   of its next pass, so Close waits at most one read time-out, one pause and
-//   one connection attempt.
+//   of its next pass or between two delivered frames, so Close waits at most
+//   one read time-out, one pause, one connection attempt or one host
+//   callback; frames of that read not yet delivered are dropped with the
+//   connection.
 // Loss rule: only failures other than time-out / would-block / timed-out
 // count, and only when more than kLossSeconds whole seconds passed since the
 // line was last known good: the return of the last good read or tolerated
@@ -133,6 +135,9 @@ void CVEDURIReceiver::HandleLoss(int64_t now_us) {
 }
 
 void CVEDURIReceiver::DeliverFrame(const char* data, size_t length) {
+  // A stop is answered between two frames: behind a slow host a read's
+  // backlog could otherwise hold the stopping thread for minutes.
+  if (!KeepRunning()) return;
   if (IsWatchDog(std::string_view(data, length))) return;
   message_.assign(data, length);
   DeliverMessage(message_.c_str(), static_cast<int>(message_.size()), model_);

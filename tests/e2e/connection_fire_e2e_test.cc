@@ -1,0 +1,104 @@
+// The server ends the connection while frames are in flight: whatever it
+// wrote whole before the end reaches the host, and a frame cut by the end is
+// never joined with bytes of a later connection. Quick cases only: nothing
+// here waits for the receiver's loss timer.
+#include <string>
+#include <vector>
+
+#include "tests/e2e/connection_ending.h"
+#include "tests/e2e/frame_ledger.h"
+#include "tests/e2e/hang_guard.h"
+#include "tests/e2e/plugin_test.h"
+
+namespace e2e {
+namespace {
+
+constexpr int64_t kChannel = 10;
+constexpr int64_t kCallTimeoutMs = 20000;
+
+const Ending kEndings[] = {Ending::kClose, Ending::kHalfClose, Ending::kReset};
+
+using ConnectionFireTest = PluginTest;
+
+TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
+  for (Ending ending : kEndings) {
+    SCOPED_TRACE(EndingName(ending));
+    std::unique_ptr<SubstituteServer> server = NewServer();
+    ASSERT_NE(server, nullptr);
+    std::unique_ptr<HostedModel> model =
+        NewModel(kModelId + 1 + static_cast<int>(ending));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        StartOn(model.get(), server.get(), {{kChannel, "3"}}));
+
+    // Many frames in one write, and the end right behind them.
+    FrameLedger ledger;
+    std::string bytes;
+    std::string last;
+    for (int i = 0; i < 300; ++i) {
+      last = PlateFrame(
+          "3", std::string(EndingName(ending)) + "-" + std::to_string(i));
+      ledger.Record(last, true);
+      bytes += last + "\r\n";
+    }
+    Send(server.get(), bytes);
+    EndConnections(server.get(), ending);
+
+    FakeHost* host = model->host();
+    ASSERT_TRUE(host->WaitForText(kChannel, last, kPromptMs));
+    const LedgerReport report = ledger.Check(host->Metadata(), kChannel);
+    EXPECT_TRUE(report.Clean()) << report.Describe();
+    EXPECT_EQ(report.delivered, 300u);
+    // An ended connection is not yet a lost one: the model keeps running,
+    // and stopping it does not wait for the loss timer.
+    EXPECT_EQ(model->State(), 1);
+    {
+      HangGuard guard("StopModel(true) on an ended connection", kCallTimeoutMs);
+      EXPECT_TRUE(model->model()->StopModel(true));
+    }
+    EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  }
+}
+
+TEST_F(ConnectionFireTest, CutFrameIsNotJoinedWithTheNextConnection) {
+  for (Ending ending : kEndings) {
+    SCOPED_TRACE(EndingName(ending));
+    std::unique_ptr<SubstituteServer> server = NewServer();
+    ASSERT_NE(server, nullptr);
+    std::unique_ptr<HostedModel> model =
+        NewModel(kModelId + 1 + static_cast<int>(ending));
+    ASSERT_NE(model, nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        StartOn(model.get(), server.get(), {{kChannel, "3"}}));
+    FakeHost* host = model->host();
+
+    const std::string tag = std::string(EndingName(ending)) + "-";
+    const std::string before = PlateFrame("3", tag + "before");
+    const std::string cut = PlateFrame("3", tag + "cut");
+    const std::string after = PlateFrame("3", tag + "after");
+    const size_t half = cut.find("<PostId>") + 3;
+    Send(server.get(), before + "\r\n" + cut.substr(0, half));
+    ASSERT_TRUE(host->WaitForText(kChannel, before, kPromptMs));
+    EndConnections(server.get(), ending);
+
+    // The host restarts the model: a new connection, whose first bytes are
+    // the rest of the cut frame.
+    IPluginModel2* plugin = model->model();
+    {
+      HangGuard guard("restarting after the connection ended", kCallTimeoutMs);
+      ASSERT_TRUE(plugin->StopModel(true));
+      ASSERT_TRUE(plugin->StartModel(true));
+    }
+    ASSERT_TRUE(server->WaitForConnections(2, kPromptMs));
+    ASSERT_TRUE(server->WaitForClient(kPromptMs));
+    Send(server.get(), cut.substr(half) + "\r\n" + after + "\r\n");
+    ASSERT_TRUE(host->WaitForText(kChannel, after, kPromptMs));
+    EXPECT_EQ(DeliveriesOf(host->Metadata()),
+              (std::vector<std::string>{Delivery(kChannel, before),
+                                        Delivery(kChannel, after)}));
+    EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600, 3601, 3601}));
+  }
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,256 @@
+#include "tests/soak/soak_run.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "host/model_session.h"
+#include "host/plugin_library.h"
+#include "server/substitute_server.h"
+#include "tests/e2e/code_sequence.h"
+#include "tests/e2e/connection_ending.h"
+#include "tests/soak/soak_tally.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kModelId = 0x50A4;
+constexpr int64_t kTickMs = 100;
+// The warm-up: this share of the run, at most a minute.
+constexpr double kWarmupShare = 0.3;
+constexpr double kMaxWarmupSeconds = 60;
+// Written frames still on their way when the feed stops.
+constexpr int64_t kDrainMs = 15000;
+// Flat: memory within 4 MiB or 5 %, descriptors within the server's and the
+// receiver's transient sockets, threads exactly.
+constexpr int64_t kRssSlackKib = 4096;
+constexpr int64_t kRssSlackPercent = 5;
+constexpr int64_t kFdSlack = 3;
+
+enum class Fault { kClose, kReset, kHalfClose, kRefuse };
+constexpr Fault kFaultCycle[] = {Fault::kClose, Fault::kReset,
+                                 Fault::kHalfClose, Fault::kRefuse};
+
+const char* FaultName(Fault fault) {
+  switch (fault) {
+    case Fault::kClose:
+      return "close";
+    case Fault::kReset:
+      return "reset";
+    case Fault::kHalfClose:
+      return "half-close";
+    case Fault::kRefuse:
+      return "refuse";
+  }
+  return "?";
+}
+
+Clock::duration Seconds(double seconds) {
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(seconds));
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+SoakRun::SoakRun(SoakOptions options) : options_(std::move(options)) {}
+
+void SoakRun::Fail(const std::string& why) {
+  failures_.push_back(why);
+  std::printf("mds_soak: FAIL: %s\n", why.c_str());
+  std::fflush(stdout);
+}
+
+bool SoakRun::Run() {
+  std::string error;
+  PluginLibrary library;
+  if (!library.Load(options_.library, &error)) {
+    Fail("cannot load the plug-in: " + error);
+    return false;
+  }
+
+  SubstituteServerOptions server_options;
+  server_options.feed.enabled = true;
+  server_options.feed.channels = {1, 2, 3, 4};
+  server_options.feed.messages_per_second = options_.rate;
+  server_options.feed.keepalive_interval_ms = 1000;
+  server_options.feed.insert_garbage = true;
+  SubstituteServer server(server_options);
+  if (!server.Start(&error)) {
+    Fail("cannot start the substitute server: " + error);
+    return false;
+  }
+
+  const std::map<int64_t, int32_t> channels = {
+      {101, 1}, {102, 2}, {103, 3}, {104, 4}};
+  SoakTally tally(channels);
+  IPluginModel2* model = library.create()();
+  if (model == nullptr) {
+    Fail("CreatePluginModel returned null");
+    return false;
+  }
+  std::unique_ptr<ModelSession> session(
+      new ModelSession(model, library.release()));
+  std::vector<ChannelOption> channel_options;
+  for (const auto& channel : channels) {
+    channel_options.push_back({channel.first, std::to_string(channel.second)});
+  }
+  if (!session->Register(kModelId, &SoakTally::OnMetadata, &SoakTally::OnNotify,
+                         &tally, &error) ||
+      !session->ApplySettings(
+          {{"ModelLPRServerIP", "127.0.0.1"},
+           {"ModelLPRServerPort", std::to_string(server.port())}},
+          &error) ||
+      !session->AddChannels(channel_options, &error) ||
+      !session->Start(&error)) {
+    Fail("cannot start the model: " + error);
+    return false;
+  }
+
+  const Clock::time_point start = Clock::now();
+  const double total_s = options_.minutes * 60;
+  const Clock::time_point end = start + Seconds(total_s);
+  const Clock::time_point warm_at =
+      start + Seconds(std::min(kMaxWarmupSeconds, total_s * kWarmupShare));
+  Clock::time_point next_sample = start;
+  Clock::time_point next_fault = start + Seconds(options_.fault_every_s);
+  Clock::time_point listen_at = Clock::time_point::max();
+  bool warm = false;
+  e2e::ProcessSample baseline;
+  e2e::ProcessSample peak;
+  e2e::ProcessSample last;
+  int64_t samples_after_warmup = 0;
+  size_t next_fault_kind = 0;
+  std::map<Fault, int64_t> faults;
+
+  while (Clock::now() < end) {
+    const Clock::time_point now = Clock::now();
+    if (now >= listen_at) {
+      if (!server.Listen(&error))
+        Fail("the server cannot listen again: " + error);
+      listen_at = Clock::time_point::max();
+    }
+    // A fault is due only while a connection is up: one on a server without
+    // clients would test nothing.
+    if (now >= next_fault && listen_at == Clock::time_point::max() &&
+        server.ClientCount() > 0) {
+      const Fault fault = kFaultCycle[next_fault_kind++ % 4];
+      ++faults[fault];
+      switch (fault) {
+        case Fault::kClose:
+          e2e::EndConnections(&server, e2e::Ending::kClose);
+          break;
+        case Fault::kReset:
+          e2e::EndConnections(&server, e2e::Ending::kReset);
+          break;
+        case Fault::kHalfClose:
+          e2e::EndConnections(&server, e2e::Ending::kHalfClose);
+          break;
+        case Fault::kRefuse:
+          server.StopListening();
+          e2e::EndConnections(&server, e2e::Ending::kClose);
+          listen_at = now + Seconds(options_.refuse_s);
+          break;
+      }
+      next_fault = now + Seconds(options_.fault_every_s);
+    }
+    if (now >= next_sample) {
+      last = e2e::SampleProcess();
+      if (!warm && now >= warm_at) {
+        warm = true;
+        baseline = last;
+        peak = last;
+      } else if (warm) {
+        ++samples_after_warmup;
+        peak.rss_kib = std::max(peak.rss_kib, last.rss_kib);
+        peak.fds = std::max(peak.fds, last.fds);
+        peak.threads = std::max(peak.threads, last.threads);
+      }
+      next_sample = now + Seconds(options_.sample_every_s);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
+  }
+  if (listen_at != Clock::time_point::max() && !server.Listen(&error)) {
+    Fail("the server cannot listen again: " + error);
+  }
+  const e2e::ProcessSample final_sample = e2e::SampleProcess();
+  const double ran_minutes = SecondsSince(start) / 60;
+
+  // Everything written whole has to arrive, also after the last fault.
+  server.Stop();
+  const int64_t sent = server.MessagesSent();
+  tally.WaitForDelivered(sent, kDrainMs);
+  session.reset();
+  const SoakCounts counts = tally.Snapshot();
+
+  if (counts.delivered < sent) {
+    Fail(std::to_string(sent - counts.delivered) +
+         " messages written whole to a connection never arrived");
+  }
+  if (counts.delivered > sent) {
+    Fail(std::to_string(counts.delivered - sent) +
+         " more messages arrived than were written whole");
+  }
+  if (counts.out_of_order > 0) {
+    Fail(std::to_string(counts.out_of_order) +
+         " messages arrived twice or out of order");
+  }
+  if (counts.misrouted + counts.unknown_channel > 0) {
+    Fail(std::to_string(counts.misrouted + counts.unknown_channel) +
+         " messages reached the wrong channel");
+  }
+  if (counts.corrupted > 0) {
+    Fail(std::to_string(counts.corrupted) + " messages arrived broken");
+  }
+  const std::string code_problem = e2e::CodeSequenceProblem(counts.codes);
+  if (!code_problem.empty()) Fail("notify codes: " + code_problem);
+  int64_t losses = 0;
+  int64_t restores = 0;
+  for (size_t i = 2; i < counts.codes.size(); ++i) {
+    (counts.codes[i] == kNotifyConnectionLost ? losses : restores) += 1;
+  }
+  if (!warm || samples_after_warmup == 0) {
+    Fail("the run was too short to measure anything after the warm-up");
+  } else {
+    e2e::GrowthSlack slack;
+    slack.rss_kib =
+        std::max(kRssSlackKib, baseline.rss_kib * kRssSlackPercent / 100);
+    slack.fds = kFdSlack;
+    slack.threads = 0;
+    const std::string growth =
+        e2e::GrowthProblems(baseline, final_sample, slack);
+    if (!growth.empty()) Fail("growth after the warm-up: " + growth);
+  }
+
+  std::printf(
+      "mds_soak: %.1f min, %lld messages written whole, %lld "
+      "delivered, %lld twice or out of order, %lld misrouted, %lld "
+      "broken\n",
+      ran_minutes, static_cast<long long>(sent),
+      static_cast<long long>(counts.delivered),
+      static_cast<long long>(counts.out_of_order),
+      static_cast<long long>(counts.misrouted + counts.unknown_channel),
+      static_cast<long long>(counts.corrupted));
+  std::printf("mds_soak: faults:");
+  for (Fault fault : kFaultCycle) {
+    std::printf(" %lld %s", static_cast<long long>(faults[fault]),
+                FaultName(fault));
+  }
+  std::printf("; %lld losses (3600), %lld reconnections (3601)\n",
+              static_cast<long long>(losses), static_cast<long long>(restores));
+  std::printf(
+      "mds_soak: after the warm-up %s; peak %s; at the end %s%s\n",
+      e2e::DescribeSample(baseline).c_str(), e2e::DescribeSample(peak).c_str(),
+      e2e::DescribeSample(final_sample).c_str(),
+      e2e::kSanitizerRuntime ? " (memory not judged under a sanitizer)" : "");
+  std::printf("mds_soak: %s\n", failures_.empty() ? "PASS" : "FAIL");
+  std::fflush(stdout);
+  return failures_.empty();
+}
