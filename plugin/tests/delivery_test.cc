@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "plugin/tests/fake_host.h"
-#include "plugin/tests/test_model.h"
+#include "plugin/tests/hosted_model_test.h"
 #include "plugin/tests/wait_until.h"
 
 namespace plugin_test {
@@ -15,23 +14,7 @@ namespace {
 
 using CodeList = std::vector<int>;
 
-class DeliveryTest : public testing::Test {
- protected:
-  void SetUp() override {
-    model_ = std::make_unique<TestModel>(&log_);
-    host_.Attach(model_.get());
-  }
-
-  int State() {
-    int state = -1;
-    model_->GetModelState(&state);
-    return state;
-  }
-
-  HookLog log_;
-  FakeHost host_;
-  std::unique_ptr<TestModel> model_;
-};
+using DeliveryTest = HostedModelTest;
 
 TEST_F(DeliveryTest, NullModelOrTextDoesNothing) {
   DeliverMessage(kConnectionLostMarker, 19, nullptr);

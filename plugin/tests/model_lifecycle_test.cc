@@ -12,6 +12,7 @@
 #include "plugin/delivery.h"
 #include "plugin/metadata_model_base.h"
 #include "plugin/tests/fake_host.h"
+#include "plugin/tests/hosted_model_test.h"
 #include "plugin/tests/test_model.h"
 #include "plugin/tests/wait_until.h"
 #include "properties/text_field.h"
@@ -43,26 +44,11 @@ class Gate {
   bool open_ = false;
 };
 
-class ModelLifecycleTest : public testing::Test {
+class ModelLifecycleTest : public HostedModelTest {
  protected:
-  void SetUp() override {
-    model_ = std::make_unique<TestModel>(&log_);
-    host_.Attach(model_.get());
-  }
-
-  int State() {
-    int state = -1;
-    model_->GetModelState(&state);
-    return state;
-  }
-
   // Returns once the worker has finished every cycle before the one that
   // takes this request, so the notifications of those cycles have been sent.
   void Sync() { ASSERT_TRUE(model_->PostRequest(kUnknownRequest, true)); }
-
-  HookLog log_;
-  FakeHost host_;
-  std::unique_ptr<TestModel> model_;
 };
 
 TEST_F(ModelLifecycleTest, NewModelIsStoppedAndNotRunningAWorker) {

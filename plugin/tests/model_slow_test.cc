@@ -11,8 +11,7 @@
 #include "plugin/delivery.h"
 #include "plugin/metadata_model_base.h"
 #include "plugin/restart_due.h"
-#include "plugin/tests/fake_host.h"
-#include "plugin/tests/test_model.h"
+#include "plugin/tests/hosted_model_test.h"
 #include "plugin/tests/wait_until.h"
 
 namespace plugin_test {
@@ -23,11 +22,10 @@ using CodeList = std::vector<int>;
 
 constexpr int64_t kRestartWaitMs = 20000;
 
-class ModelRestartTest : public testing::Test {
+class ModelRestartTest : public HostedModelTest {
  protected:
   void SetUp() override {
-    model_ = std::make_unique<TestModel>(&log_);
-    host_.Attach(model_.get());
+    HostedModelTest::SetUp();
     log_.SetStartAction([this] {
       std::lock_guard<std::mutex> lock(mutex_);
       start_times_.push_back(Clock::now());
@@ -46,9 +44,6 @@ class ModelRestartTest : public testing::Test {
         .count();
   }
 
-  HookLog log_;
-  FakeHost host_;
-  std::unique_ptr<TestModel> model_;
   std::mutex mutex_;
   std::vector<Clock::time_point> start_times_;  // written by the worker
 };

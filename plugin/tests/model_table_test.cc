@@ -1,7 +1,7 @@
 #include "gtest/gtest.h"
-#include "tests/vtable_slot.h"
 #include "plugin/metadata_model_base.h"
 #include "plugin/tests/test_model.h"
+#include "tests/vtable_slot.h"
 
 namespace plugin_test {
 namespace {
