@@ -57,7 +57,11 @@ TEST(LprServerProgramTest, StopsOnSigint) {
   LoopbackClient client;
   ASSERT_EQ(client.Connect(port), 0);
   server.Signal(SIGINT);
-  EXPECT_EQ(client.ReadUntilEnd(kDeadlineMs), LoopbackClient::End::kClosed);
+  // A connection still waiting in the backlog ends with a reset instead of a
+  // close; either way the server let it go.
+  const LoopbackClient::End end = client.ReadUntilEnd(kDeadlineMs);
+  EXPECT_TRUE(end == LoopbackClient::End::kClosed ||
+              end == LoopbackClient::End::kReset);
   EXPECT_EQ(client.received(), "");
   EXPECT_EQ(server.Finish(kDeadlineMs), 0) << server.err();
   EXPECT_EQ(server.out().find("accepted connection"), std::string::npos)
