@@ -43,6 +43,16 @@ class ConnectedTest : public ConnectionSlowTest {
     ASSERT_TRUE(model_->host()->WaitForCode(3601, 2, kPromptMs));
   }
 
+  // The first 3600 arrives inside the loss window counted from `closed_at`.
+  void ExpectFirstLossInWindow(Clock::time_point closed_at) {
+    FakeHost* host = model_->host();
+    ASSERT_TRUE(host->WaitForCode(3600, 1, kLossWaitMs));
+    const double lost_after =
+        SecondsBetween(closed_at, NthCodeAt(*host, 3600, 1));
+    EXPECT_GE(lost_after, kLossMinSeconds);
+    EXPECT_LE(lost_after, kLossMaxSeconds);
+  }
+
   // Frames sent one after the other, each once the previous has arrived,
   // so the receiver's last good read is known to within a pass; returns
   // right after the last delivery.
@@ -60,12 +70,8 @@ TEST_F(ConnectedTest, ServerClosesThenAcceptsAgain) {
   const Clock::time_point closed_at = Clock::now();
   server_->CloseClients();
 
+  ASSERT_NO_FATAL_FAILURE(ExpectFirstLossInWindow(closed_at));
   FakeHost* host = model_->host();
-  ASSERT_TRUE(host->WaitForCode(3600, 1, kLossWaitMs));
-  const double lost_after =
-      SecondsBetween(closed_at, NthCodeAt(*host, 3600, 1));
-  EXPECT_GE(lost_after, kLossMinSeconds);
-  EXPECT_LE(lost_after, kLossMaxSeconds);
 
   // The server still listens: the receiver connects again at once.
   ASSERT_TRUE(host->WaitForCode(3601, 3, kPromptMs));
@@ -86,12 +92,7 @@ TEST_F(ConnectedTest, QuietServerThatClosesIsLostAfterMoreThanTenSeconds) {
   const Clock::time_point closed_at = Clock::now();
   server_->CloseClients();
 
-  FakeHost* host = model_->host();
-  ASSERT_TRUE(host->WaitForCode(3600, 1, kLossWaitMs));
-  const double lost_after =
-      SecondsBetween(closed_at, NthCodeAt(*host, 3600, 1));
-  EXPECT_GE(lost_after, kLossMinSeconds);
-  EXPECT_LE(lost_after, kLossMaxSeconds);
+  ExpectFirstLossInWindow(closed_at);
 }
 
 TEST_F(ConnectedTest, ServerThatStaysDownIsLostAboutEveryElevenSeconds) {
