@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "bench/delivery_log.h"
-#include "server/scoped_fd.h"
+#include "tools/scoped_fd.h"
 
 class MinimalClient {
  public:

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "server/scoped_fd.h"
+#include "tools/scoped_fd.h"
 
 class ServerProcess {
  public:

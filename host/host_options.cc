@@ -1,13 +1,26 @@
 #include "host/host_options.h"
 
 #include <limits>
+#include <memory>
 
 namespace {
 
 constexpr double kMaxSeconds = 7.0 * 24 * 3600;
 constexpr int64_t kMaxCount = 1000000000000LL;
+constexpr const char* kServerHostSetting = "ModelLPRServerIP";
+constexpr const char* kServerPortSetting = "ModelLPRServerPort";
 
-// "host:port", "[v6]:port"; the port must be 1 to 65535.
+// The plug-in connects over IPv4 only; an IPv6 address would fail at start
+// with an opaque status, so it is refused before the model is loaded.
+bool CheckIpv4Host(const std::string& host, std::string* error) {
+  if (host.find(':') == std::string::npos) return true;
+  *error = "\"" + host +
+           "\" is an IPv6 address, but the plug-in connects over IPv4 only; "
+           "give an IPv4 address or a host name";
+  return false;
+}
+
+// "host:port", "[v6]:port" (refused as IPv6); the port must be 1 to 65535.
 bool SplitServer(const std::string& text, std::string* host, std::string* port,
                  std::string* error) {
   size_t colon = text.rfind(':');
@@ -25,6 +38,7 @@ bool SplitServer(const std::string& text, std::string* host, std::string* port,
         "expects HOST:PORT with a port from 1 to 65535, not \"" + text + "\"";
     return false;
   }
+  if (!CheckIpv4Host(name, error)) return false;
   *host = name;
   *port = std::to_string(number);
   return true;
@@ -44,79 +58,116 @@ bool SplitAssignment(const std::string& text, const char* shape,
   return true;
 }
 
-std::vector<CliOption> HostOptionTable(HostOptions* o) {
-  return {
-      {"--library", "PATH", "the plug-in shared library to load",
-       [o](const std::string& v, std::string* e) {
-         if (v.empty()) {
-           *e = "expects a path";
-           return false;
-         }
-         o->library = v;
-         return true;
-       }},
-      {"--server", "HOST:PORT",
-       "sets \"ModelLPRServerIP\" and \"ModelLPRServerPort\"",
-       [o](const std::string& v, std::string* e) {
-         std::string host, port;
-         if (!SplitServer(v, &host, &port, e)) return false;
-         o->settings.emplace_back("ModelLPRServerIP", host);
-         o->settings.emplace_back("ModelLPRServerPort", port);
-         return true;
-       }},
-      {"--set", "NAME=VALUE", "sets a model setting (repeatable)",
-       [o](const std::string& v, std::string* e) {
-         std::string name, value;
-         if (!SplitAssignment(v, "NAME=VALUE", &name, &value, e)) return false;
-         o->settings.emplace_back(name, value);
-         return true;
-       }},
-      {"--channel", "ID=GLOBALID",
-       "adds channel ID for server channel GLOBALID (repeatable)",
-       [o](const std::string& v, std::string* e) {
-         std::string id_text, global_id;
-         if (!SplitAssignment(v, "ID=GLOBALID", &id_text, &global_id, e)) {
-           return false;
-         }
-         ChannelOption channel;
-         // -1 marks a channel whose id was never set, so it is no id.
-         if (!ParseInt64(id_text, std::numeric_limits<int64_t>::min(),
-                         std::numeric_limits<int64_t>::max(), &channel.id) ||
-             channel.id == -1) {
-           *e = "expects a 64-bit channel id other than -1, not \"" + id_text +
-                "\"";
-           return false;
-         }
-         for (const ChannelOption& known : o->channels) {
-           if (known.id == channel.id) {
-             *e = "channel id " + id_text + " is given twice";
-             return false;
-           }
-         }
-         channel.global_id = global_id;
-         o->channels.push_back(channel);
-         return true;
-       }},
-      {"--model-id", "ID", "the model id (default 1)",
-       StoreInt(std::numeric_limits<int64_t>::min(),
-                std::numeric_limits<int64_t>::max(), &o->model_id)},
-      {"--describe", nullptr, "print what the model declares, then exit",
-       StoreTrue(&o->describe)},
-      {"--duration", "SECONDS", "stop after this long (default: at Ctrl-C)",
-       [o](const std::string& v, std::string* e) {
-         double seconds = 0;
-         if (!ParseDouble(v, 0, kMaxSeconds, &seconds)) {
-           *e = "expects seconds from 0 to 604800, not \"" + v + "\"";
-           return false;
-         }
-         o->duration_ms = static_cast<int64_t>(seconds * 1000.0 + 0.5);
-         return true;
-       }},
-      {"--count", "N", "stop after N messages",
-       StoreInt(1, kMaxCount, &o->count)},
-      {"--json", nullptr, "print one JSON object per line",
-       StoreTrue(&o->json)},
-  };
+bool AddChannel(const std::string& text, std::vector<ChannelOption>* channels,
+                std::string* error) {
+  std::string id_text, global_id;
+  if (!SplitAssignment(text, "ID=GLOBALID", &id_text, &global_id, error)) {
+    return false;
+  }
+  ChannelOption channel;
+  // -1 marks a channel whose id was never set, so it is no id.
+  if (!ParseInt64(id_text, std::numeric_limits<int64_t>::min(),
+                  std::numeric_limits<int64_t>::max(), &channel.id) ||
+      channel.id == -1) {
+    *error =
+        "expects a 64-bit channel id other than -1, not \"" + id_text + "\"";
+    return false;
+  }
+  for (const ChannelOption& known : *channels) {
+    if (known.id == channel.id) {
+      *error = "channel id " + id_text + " is given twice";
+      return false;
+    }
+  }
+  channel.global_id = global_id;
+  channels->push_back(channel);
+  return true;
+}
+
+std::string Footer(const std::string& default_library) {
+  return "Default library: " +
+         (default_library.empty() ? std::string("none, --library is needed")
+                                  : default_library) +
+         "\n"
+         "A start that fails is printed and the model retries by itself every "
+         "10 s;\nthe stand-in keeps running until Ctrl-C, --duration or "
+         "--count (or exits at\nonce with --once). --describe applies "
+         "--server, "
+         "--set and --channel first.\n"
+         "Exit status: 0 done, 1 the library or the model failed, 2 a bad "
+         "argument\nor a setting the model refused. Every printed field is "
+         "explained in the\nREADME (\"Reading what it prints\").\n";
+}
+
+std::unique_ptr<CommandLine> HostCommandLine(HostOptions* o,
+                                             const std::string& library) {
+  auto line = std::make_unique<CommandLine>(
+      "mds_host",
+      "A stand-in host for the metadata plug-in: loads the library, "
+      "configures a\nmodel with its server and plate channels, starts it "
+      "and prints every message\nand notification code it delivers.");
+  line->SetFooter(Footer(library));
+  line->Add("--library", "PATH", "the plug-in shared library to load",
+            [o](const std::string& v, std::string* e) {
+              if (v.empty()) {
+                *e = "expects a path";
+                return false;
+              }
+              o->library = v;
+              return true;
+            });
+  line->Add(
+      "--server", "HOST:PORT",
+      "sets \"ModelLPRServerIP\" and \"ModelLPRServerPort\" (IPv4 or a name)",
+      [o](const std::string& v, std::string* e) {
+        std::string host, port;
+        if (!SplitServer(v, &host, &port, e)) return false;
+        o->settings.emplace_back(kServerHostSetting, host);
+        o->settings.emplace_back(kServerPortSetting, port);
+        return true;
+      },
+      true);
+  line->Add(
+      "--set", "NAME=VALUE", "sets a model setting (repeatable)",
+      [o](const std::string& v, std::string* e) {
+        std::string name, value;
+        if (!SplitAssignment(v, "NAME=VALUE", &name, &value, e)) return false;
+        if (name == kServerHostSetting && !CheckIpv4Host(value, e)) {
+          return false;
+        }
+        o->settings.emplace_back(name, value);
+        return true;
+      },
+      true);
+  line->Add(
+      "--channel", "ID=GLOBALID",
+      "adds channel ID for server channel GLOBALID (repeatable)",
+      [o](const std::string& v, std::string* e) {
+        return AddChannel(v, &o->channels, e);
+      },
+      true);
+  line->AddWholeNumber("--model-id", "ID", "the model id (default 1)",
+                       std::numeric_limits<int64_t>::min(),
+                       std::numeric_limits<int64_t>::max(), &o->model_id);
+  line->AddFlag("--describe",
+                "print what the model declares and the values it holds, then "
+                "exit",
+                &o->describe);
+  line->Add("--duration", "SECONDS",
+            "stop after this long (0 or absent: no limit)",
+            StoreSecondsAsMs(0, kMaxSeconds, &o->duration_ms));
+  line->AddWholeNumber("--count", "N",
+                       "stop after N messages (a message delivered to two "
+                       "channels counts once)",
+                       1, kMaxCount, &o->count);
+  line->AddFlag("--once", "exit at once (status 1) when the start fails",
+                &o->once);
+  line->AddFlag("--stats",
+                "a status line each second (rewritten in place on a "
+                "terminal) instead of a line per message",
+                &o->stats);
+  line->AddFlag("--json", "print one JSON object per line", &o->json);
+  return line;
 }
 
 }  // namespace
@@ -126,7 +177,8 @@ ParseOutcome ParseHostArgs(const std::vector<std::string>& args,
                            HostOptions* options, std::string* error) {
   HostOptions parsed;
   parsed.library = default_library;
-  ParseOutcome outcome = ParseOptions(args, HostOptionTable(&parsed), error);
+  ParseOutcome outcome =
+      HostCommandLine(&parsed, default_library)->Parse(args, error);
   if (outcome != ParseOutcome::kRun) return outcome;
   if (parsed.library.empty()) {
     *error = "no plug-in library: give --library PATH";
@@ -138,16 +190,5 @@ ParseOutcome ParseHostArgs(const std::vector<std::string>& args,
 
 std::string HostHelpText(const std::string& default_library) {
   HostOptions unused;
-  return "Usage: mds_host [OPTIONS]\n"
-         "A stand-in host for the metadata plug-in: loads the library, "
-         "configures a\nmodel with its server and plate channels, starts it "
-         "and prints every message\nand notification code it delivers, until "
-         "Ctrl-C, --duration or --count.\n\nOptions:\n" +
-         FormatOptionHelp(HostOptionTable(&unused)) +
-         "\n"
-         "Default library: " +
-         (default_library.empty() ? std::string("none, --library is needed")
-                                  : default_library) +
-         "\nExit status: 0 done, 1 the library or the model failed, 2 a bad "
-         "argument\nor a setting the model refused.\n";
+  return HostCommandLine(&unused, default_library)->Help();
 }

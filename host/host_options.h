@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "server/cli_args.h"
+#include "tools/cli_args.h"
 
 // One plate channel: the host's id for it and its "VedUriEditGlobalID".
 struct ChannelOption {
@@ -22,9 +22,11 @@ struct HostOptions {
   std::vector<std::pair<std::string, std::string>> settings;
   std::vector<ChannelOption> channels;
   bool describe = false;
-  int64_t duration_ms = 0;  // 0: until Ctrl-C
-  int64_t count = 0;        // 0: no limit
+  int64_t duration_ms = 0;  // 0: no limit
+  int64_t count = 0;        // messages; 0: no limit
   bool json = false;
+  bool once = false;   // a failed start ends the program at once
+  bool stats = false;  // a status line each second instead of each message
 };
 
 // args without the program name; default_library is used when --library is

@@ -11,8 +11,11 @@
 #include "host/model_describer.h"
 #include "host/model_session.h"
 #include "host/plugin_library.h"
-#include "host/private_stdout.h"
-#include "server/stop_signal.h"
+#include "host/plugin_output.h"
+#include "host/start_watcher.h"
+#include "host/status_line.h"
+#include "tools/stop_signal.h"
+#include "tools/terminal.h"
 
 #ifndef MDS_DEFAULT_PLUGIN_PATH
 #define MDS_DEFAULT_PLUGIN_PATH ""
@@ -22,59 +25,105 @@ namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArgument = 2;
-constexpr int32_t kPollMs = 50;
+constexpr int32_t kPollMs = 10;
+constexpr int64_t kStatusEveryMs = 1000;
 
-int Fail(int status, const std::string& message) {
+int64_t SteadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// On standard error always; in JSON also as an event among the others.
+int Fail(LineWriter* writer, int status, const std::string& message) {
+  if (writer != nullptr && writer->json()) {
+    writer->Write(OutputRecord("error").Text("message", message));
+  }
   std::fprintf(stderr, "mds_host: %s\n", message.c_str());
   return status;
 }
 
+void DescribeValues(const ModelSession& session,
+                    const std::vector<ChannelOption>& channels,
+                    LineWriter* writer) {
+  for (const Setting& setting : session.ModelSettings()) {
+    writer->Write(OutputRecord("setting")
+                      .Text("scope", "model")
+                      .Text("name", setting.first)
+                      .Setting("value", setting.second));
+  }
+  for (const ChannelOption& channel : channels) {
+    for (const Setting& setting : session.ChannelSettings(channel.id)) {
+      writer->Write(OutputRecord("setting")
+                        .Text("scope", "channel")
+                        .Id("channel_id", channel.id)
+                        .Text("name", setting.first)
+                        .Setting("value", setting.second));
+    }
+  }
+}
+
 // Until a signal, the duration or the message count; returns why it ended.
+// Meanwhile follows a failed start's retries and prints the status line.
 std::string WaitForEnd(const HostOptions& options, const EventPrinter& printer,
-                       StopSignal* stop_signal) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point end =
-      Clock::now() + std::chrono::milliseconds(options.duration_ms);
+                       const ModelSession& session, StartWatcher* watcher,
+                       LineWriter* writer, StopSignal* stop_signal) {
+  const int64_t start = SteadyNowMs();
+  int64_t next_status = start + kStatusEveryMs;
+  DeliveryTotals before = printer.Totals();
   for (;;) {
     if (stop_signal->Wait(kPollMs)) return "signal";
     if (options.count > 0 && printer.messages() >= options.count) {
       return "count";
     }
-    if (options.duration_ms > 0 && Clock::now() >= end) return "duration";
+    const int64_t now = SteadyNowMs();
+    if (options.duration_ms > 0 && now - start >= options.duration_ms) {
+      return "duration";
+    }
+    if (watcher->retrying()) {
+      auto record =
+          watcher->Poll(session.State(), session.LastErrorText(), now);
+      if (record) writer->Write(*record);
+    }
+    if (options.stats && now >= next_status) {
+      DeliveryTotals totals = printer.Totals();
+      writer->WriteStatus(StatusRecord(totals, before, session.State(), now));
+      before = totals;
+      next_status += kStatusEveryMs;
+    }
   }
 }
 
-int Run(const HostOptions& options, LineWriter* writer,
-        StopSignal* stop_signal) {
+int RunModel(const HostOptions& options, LineWriter* writer,
+             EventPrinter* printer, StopSignal* stop_signal) {
   PluginLibrary library;
   std::string error;
   if (!library.Load(options.library, &error)) {
-    return Fail(kExitFailure, error);
+    return Fail(writer, kExitFailure, error);
   }
   IPluginModel2* model = library.create()();
   if (model == nullptr) {
-    return Fail(kExitFailure, "CreatePluginModel gave no model");
+    return Fail(writer, kExitFailure, "CreatePluginModel gave no model");
   }
-  // Declared before the session, so it outlives the model's callbacks.
-  EventPrinter printer(writer, options.count);
   ModelSession session(model, library.release());
-  if (options.describe) {
-    DescribeModel(model, writer);
-    return 0;
-  }
   if (!session.Register(options.model_id, &EventPrinter::OnMetadata,
-                        &EventPrinter::OnNotify, &printer, &error)) {
-    return Fail(kExitFailure, error);
+                        &EventPrinter::OnNotify, printer, &error)) {
+    return Fail(writer, kExitFailure, error);
   }
   if (!session.ApplySettings(options.settings, &error) ||
       !session.AddChannels(options.channels, &error)) {
-    return Fail(kExitBadArgument, error);
+    return Fail(writer, kExitBadArgument, error);
+  }
+  if (options.describe) {
+    DescribeModel(model, writer);
+    DescribeValues(session, options.channels, writer);
+    return 0;
   }
   OutputRecord configured("configured");
   configured.Text("library", options.library)
       .Number("model_id", options.model_id);
   for (const Setting& setting : session.ModelSettings()) {
-    configured.Text(setting.first, setting.second);
+    configured.Setting(setting.first, setting.second);
   }
   std::vector<std::string> channels;
   for (const ChannelOption& channel : options.channels) {
@@ -82,13 +131,44 @@ int Run(const HostOptions& options, LineWriter* writer,
   }
   writer->Write(configured.Texts("channels", channels));
 
-  if (!session.Start(&error)) return Fail(kExitFailure, error);
-  writer->Write(OutputRecord("started"));
-  std::string reason = WaitForEnd(options, printer, stop_signal);
+  StartWatcher watcher;
+  if (session.Start(&error)) {
+    writer->Write(OutputRecord("started"));
+  } else {
+    OutputRecord failed("start_failed");
+    failed.Text("error", error);
+    const bool retrying = session.opened() && !options.once;
+    if (retrying)
+      failed.Number("retry_in_s", StartWatcher::kRetryDelayMs / 1000);
+    writer->Write(failed);
+    if (!retrying) {
+      return Fail(writer, kExitFailure, "the model did not start: " + error);
+    }
+    watcher.StartFailed(SteadyNowMs());
+  }
+  std::string reason =
+      WaitForEnd(options, *printer, session, &watcher, writer, stop_signal);
+  writer->EndStatus();
   writer->Write(OutputRecord("stopping").Text("reason", reason));
+  const bool never_ran = watcher.retrying();
   session.Stop();
-  writer->Write(printer.Summary());
+  if (never_ran) {
+    return Fail(writer, kExitFailure,
+                "the model never started: " + session.LastErrorText());
+  }
   return 0;
+}
+
+// plugin_output: the capture of the plug-in's lines, if any, ended before
+// the summary so that every line it gave comes first.
+int Run(const HostOptions& options, LineWriter* writer, StopSignal* stop_signal,
+        PluginOutput* plugin_output) {
+  // Declared before the model, so it outlives the model's callbacks.
+  EventPrinter printer(writer, options.count, !options.stats);
+  const int status = RunModel(options, writer, &printer, stop_signal);
+  if (plugin_output != nullptr) plugin_output->Stop();
+  if (!options.describe) writer->Write(printer.Summary());
+  return status;
 }
 
 }  // namespace
@@ -103,16 +183,21 @@ int main(int argc, char** argv) {
       std::fputs(HostHelpText(MDS_DEFAULT_PLUGIN_PATH).c_str(), stdout);
       return 0;
     case ParseOutcome::kError:
-      return Fail(kExitBadArgument, error);
+      return Fail(nullptr, kExitBadArgument, error);
     case ParseOutcome::kRun:
       break;
   }
   if (!options.json) {
-    LineWriter writer(stdout, false);
-    return Run(options, &writer, &stop_signal);
+    LineBufferStandardOutput();
+    LineWriter writer(stdout, false, IsTerminal(stdout));
+    return Run(options, &writer, &stop_signal, nullptr);
   }
   // The plug-in's own printf lines must not break the JSON lines.
-  PrivateStdout private_stdout;
-  LineWriter writer(private_stdout.out(), true);
-  return Run(options, &writer, &stop_signal);
+  PluginOutput plugin_output;
+  LineWriter writer(plugin_output.out(), true);
+  plugin_output.Start([&writer](const std::string& line) {
+    writer.WriteWaiting(OutputRecord("plugin_output").Text("line", line));
+  });
+  writer.SetBeforeEachLine([&plugin_output] { plugin_output.Drain(); });
+  return Run(options, &writer, &stop_signal, &plugin_output);
 }

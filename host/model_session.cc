@@ -174,12 +174,20 @@ bool ModelSession::Start(std::string* error) {
   }
   opened_ = true;
   if (model_->StartModel(true)) return true;
-  char text[257] = {0};
-  model_->GetLastErrorText(text);
-  std::string reason = FieldText(text);
-  *error = "the model did not start: " +
-           (reason.empty() ? std::string("no error text") : reason);
+  std::string reason = LastErrorText();
+  *error = reason.empty() ? std::string("no error text") : reason;
   return false;
+}
+
+int ModelSession::State() const {
+  int state = -1;
+  return model_->GetModelState(&state) ? state : -1;
+}
+
+std::string ModelSession::LastErrorText() const {
+  char text[257] = {0};
+  if (!model_->GetLastErrorText(text)) return "";
+  return FieldText(text);
 }
 
 void ModelSession::Stop() {

@@ -29,6 +29,7 @@ class ModelSession {
   ModelSession& operator=(const ModelSession&) = delete;
 
   IPluginModel2* model() const { return model_; }
+  bool opened() const { return opened_; }
 
   // SetModelId, then both callbacks with the same context.
   bool Register(int64_t model_id, MetadataCallback on_metadata,
@@ -41,10 +42,14 @@ class ModelSession {
   bool AddChannels(const std::vector<ChannelOption>& channels,
                    std::string* error);
   // OpenModel, then StartModel(true); on failure *error holds the model's
-  // last error text.
+  // last error text, and the model, left open, retries by itself.
   bool Start(std::string* error);
   // StopModel(true), then CloseModel; once, and only after an open.
   void Stop();
+
+  // GetModelState; -1 when the model does not answer.
+  int State() const;
+  std::string LastErrorText() const;
 
   std::vector<Setting> ModelSettings() const;
   std::vector<Setting> ChannelSettings(int64_t channel_id) const;

@@ -1,14 +1,13 @@
 #include "host/output_record.h"
 
 #include <cstdio>
+#include <limits>
+
+#include "host/utf8_text.h"
 
 namespace {
 
-std::string Hex2(unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof(text), "%02x", byte);
-  return text;
-}
+using JsonValue = nlohmann::ordered_json;
 
 bool NeedsQuotes(std::string_view text) {
   if (text.empty()) return true;
@@ -29,142 +28,122 @@ std::string PlainValue(std::string_view value) {
   return quoted + "\"";
 }
 
-template <typename T, typename JsonOf, typename PlainOf>
-void JoinInto(const std::vector<T>& values, JsonOf json_of, PlainOf plain_of,
-              std::string* json, std::string* plain) {
-  *json = "[";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) {
-      *json += ",";
-      *plain += ",";
-    }
-    *json += json_of(values[i]);
-    *plain += plain_of(values[i]);
+template <typename T, typename PlainOf>
+std::string JoinPlain(const std::vector<T>& values, PlainOf plain_of) {
+  std::string plain;
+  for (const T& value : values) {
+    if (!plain.empty()) plain += ",";
+    plain += plain_of(value);
   }
-  *json += "]";
-  if (plain->empty()) *plain = "-";
+  return plain.empty() ? "-" : plain;
 }
 
 }  // namespace
 
-std::string JsonQuote(std::string_view bytes) {
-  std::string out = "\"";
-  for (char c : bytes) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte >= 0x7f) {
-          out += "\\u00" + Hex2(byte);
-        } else {
-          out += c;
-        }
-    }
+bool IsPlainInteger(std::string_view text, int64_t* value) {
+  size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (at == text.size() || text.size() - at > 19) return false;
+  if (text[at] == '0' && text.size() - at > 1) return false;
+  uint64_t magnitude = 0;
+  for (size_t i = at; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude * 10 + static_cast<uint64_t>(text[i] - '0');
   }
-  return out + "\"";
-}
-
-std::string PrintableText(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (byte < 0x20 || byte >= 0x7f) {
-      out += "\\x" + Hex2(byte);
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  const uint64_t limit =
+      static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) + (at);
+  if (magnitude > limit) return false;
+  *value = at == 1 ? static_cast<int64_t>(0 - magnitude)
+                   : static_cast<int64_t>(magnitude);
+  return true;
 }
 
 OutputRecord::OutputRecord(std::string_view event) : event_(event) {}
 
+OutputRecord& OutputRecord::Add(std::string_view key, JsonValue json,
+                                std::string plain) {
+  fields_[std::string(key)] = std::move(json);
+  plain_.emplace_back(std::string(key), std::move(plain));
+  return *this;
+}
+
 OutputRecord& OutputRecord::Text(std::string_view key, std::string_view value) {
-  fields_.push_back({std::string(key), JsonQuote(value), PlainValue(value)});
+  Add(key, std::string(value), PlainValue(value));
+  if (!IsValidUtf8(value)) {
+    fields_[std::string(key) + "_base64"] = Base64(value);
+  }
   return *this;
 }
 
 OutputRecord& OutputRecord::Number(std::string_view key, int64_t value) {
-  std::string text = std::to_string(value);
-  fields_.push_back({std::string(key), text, text});
-  return *this;
+  return Add(key, value, std::to_string(value));
+}
+
+OutputRecord& OutputRecord::Decimal(std::string_view key, double value) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.3f", value);
+  return Add(key, value, text);
+}
+
+OutputRecord& OutputRecord::Id(std::string_view key, int64_t value) {
+  char hex[32];
+  std::snprintf(hex, sizeof(hex), "%llx",
+                static_cast<unsigned long long>(value));
+  return Add(key, value, std::to_string(value) + " (0x" + hex + ")");
 }
 
 OutputRecord& OutputRecord::Flag(std::string_view key, bool value) {
-  std::string text = value ? "true" : "false";
-  fields_.push_back({std::string(key), text, text});
-  return *this;
+  return Add(key, value, value ? "true" : "false");
 }
 
 OutputRecord& OutputRecord::Numbers(std::string_view key,
                                     const std::vector<int64_t>& values) {
-  Field field{std::string(key), "", ""};
-  auto text_of = [](int64_t v) { return std::to_string(v); };
-  JoinInto(values, text_of, text_of, &field.json, &field.plain);
-  fields_.push_back(field);
-  return *this;
+  return Add(key, values,
+             JoinPlain(values, [](int64_t v) { return std::to_string(v); }));
 }
 
 OutputRecord& OutputRecord::Texts(std::string_view key,
                                   const std::vector<std::string>& values) {
-  Field field{std::string(key), "", ""};
-  JoinInto(
-      values, [](const std::string& v) { return JsonQuote(v); },
-      [](const std::string& v) { return PlainValue(v); }, &field.json,
-      &field.plain);
-  fields_.push_back(field);
-  return *this;
+  return Add(key, values, JoinPlain(values, [](const std::string& v) {
+               return PlainValue(v);
+             }));
 }
 
 OutputRecord& OutputRecord::Counts(
     std::string_view key, const std::map<std::string, int64_t>& counts) {
-  Field field{std::string(key), "{", ""};
+  JsonValue json = JsonValue::object();
+  std::vector<std::string> plain;
   for (const auto& entry : counts) {
-    if (field.json.size() > 1) {
-      field.json += ",";
-      field.plain += ",";
-    }
-    field.json += JsonQuote(entry.first) + ":" + std::to_string(entry.second);
-    field.plain += PlainValue(entry.first) + ":" + std::to_string(entry.second);
+    json[entry.first] = entry.second;
+    plain.push_back(PlainValue(entry.first) + ":" +
+                    std::to_string(entry.second));
   }
-  field.json += "}";
-  if (field.plain.empty()) field.plain = "-";
-  fields_.push_back(field);
-  return *this;
+  return Add(key, json,
+             JoinPlain(plain, [](const std::string& v) { return v; }));
+}
+
+OutputRecord& OutputRecord::Setting(std::string_view key,
+                                    std::string_view value) {
+  int64_t number = 0;
+  if (IsPlainInteger(value, &number)) {
+    return Add(key, number, std::to_string(number));
+  }
+  return Text(key, value);
 }
 
 std::string OutputRecord::Json(std::string_view time) const {
-  std::string out = "{";
-  if (!time.empty()) out += "\"time\":" + JsonQuote(time) + ",";
-  out += "\"event\":" + JsonQuote(event_);
-  for (const Field& field : fields_) {
-    out += "," + JsonQuote(field.key) + ":" + field.json;
-  }
-  return out + "}";
+  JsonValue out = JsonValue::object();
+  if (!time.empty()) out["time"] = std::string(time);
+  out["event"] = event_;
+  for (const auto& field : fields_.items()) out[field.key()] = field.value();
+  return out.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
 }
 
 std::string OutputRecord::Plain(std::string_view time) const {
   std::string out;
   if (!time.empty()) out = PrintableText(time) + " ";
   out += PrintableText(event_);
-  for (const Field& field : fields_) {
-    out += " " + PrintableText(field.key) + "=" + field.plain;
+  for (const auto& field : plain_) {
+    out += " " + PrintableText(field.first) + "=" + field.second;
   }
   return out;
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "server/scoped_fd.h"
+#include "tools/scoped_fd.h"
 
 class ClientConnection {
  public:

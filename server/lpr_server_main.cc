@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "server/server_args.h"
-#include "server/stop_signal.h"
 #include "server/substitute_server.h"
-#include "server/utc_time.h"
+#include "tools/stop_signal.h"
+#include "tools/utc_time.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "server/utc_time.h"
+#include "tools/utc_time.h"
 
 PlateMessageMaker::PlateMessageMaker(uint32_t seed) : rng_(seed) {}
 

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "server/cli_args.h"
 #include "server/substitute_server.h"
+#include "tools/cli_args.h"
 
 struct ServerProgramOptions {
   SubstituteServerOptions server;
   bool quiet = false;  // no connection log lines
+  bool nagle = false;  // leave Nagle's algorithm on
 };
 
 // The program's defaults: 127.0.0.1:7000, a feed of one plate message per

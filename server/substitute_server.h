@@ -20,9 +20,9 @@
 
 #include "server/client_connection.h"
 #include "server/loopback_address.h"
-#include "server/scoped_fd.h"
 #include "server/traffic_feeder.h"
 #include "server/write_shape.h"
+#include "tools/scoped_fd.h"
 
 struct SubstituteServerOptions {
   std::string address = "127.0.0.1";  // loopback only

@@ -39,16 +39,20 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"all",
                     "<OMSG><Event>Plate</Event><channel>3</channel><PostId>"
                     "P-000042</PostId><Plate>AB123CD</Plate></OMSG>",
-                    "message channel_id=101 bytes=100 channel=3 "
+                    "message channel_id=101 (0x65) bytes=100 channel=3 "
                     "post_id=P-000042 plate=AB123CD"},
+        // The element as it stands; the stand-in does not parse it.
         MessageCase{"no_plate",
                     "<OMSG><channel> 1\n2 </channel><PostId>x</PostId></OMSG>",
-                    "message channel_id=101 bytes=55 channel=12 post_id=x"},
+                    "message channel_id=101 (0x65) bytes=55 "
+                    "channel=\" 1\\x0a2 \" post_id=x"},
         MessageCase{"nothing", "<OMSG></OMSG>",
-                    "message channel_id=101 bytes=13"},
+                    "message channel_id=101 (0x65) bytes=13"},
+        MessageCase{"closing_tag_first", "</Plate><Plate>Q</Plate><PostId>x",
+                    "message channel_id=101 (0x65) bytes=33 plate=Q"},
         MessageCase{"hostile_plate",
                     "<PostId>p</PostId><Plate>\x1b]0;x\a\"=</Plate>",
-                    "message channel_id=101 bytes=41 post_id=p "
+                    "message channel_id=101 (0x65) bytes=41 post_id=p "
                     "plate=\"\\x1b]0;x\\x07\\\"=\""}),
     [](const ::testing::TestParamInfo<MessageCase>& p) {
       return std::string(p.param.label);
@@ -56,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EventPrinterTest, ANullOrNegativeMessageIsShownAsEmpty) {
   EXPECT_EQ(EventPrinter::MessageRecord(5, nullptr, 10).Plain(),
-            "message channel_id=5 bytes=10");
+            "message channel_id=5 (0x5) bytes=10");
   EXPECT_EQ(EventPrinter::MessageRecord(5, "<PostId>x</PostId>", -1).Plain(),
-            "message channel_id=5 bytes=-1");
+            "message channel_id=5 (0x5) bytes=-1");
 }
 
 TEST(EventPrinterTest, PrintsMessagesAndCodesAndSumsThemUp) {
@@ -71,7 +75,8 @@ TEST(EventPrinterTest, PrintsMessagesAndCodesAndSumsThemUp) {
   Deliver(&printer, 101, "<channel>3</channel><PostId>b</PostId>");
   EventPrinter::OnNotify(1, 3600, &printer);
   EventPrinter::OnNotify(1, 42, &printer);
-  EXPECT_EQ(printer.messages(), 3);
+  // "a" went to two channels: one message, two deliveries.
+  EXPECT_EQ(printer.messages(), 2);
 
   std::vector<std::string> lines = output.Lines();
   ASSERT_EQ(lines.size(), 6u);
@@ -81,11 +86,31 @@ TEST(EventPrinterTest, PrintsMessagesAndCodesAndSumsThemUp) {
                            "model running\"")))
       << lines[0];
   EXPECT_EQ(WithoutTime(lines[2]),
-            "message channel_id=102 bytes=38 channel=3 post_id=a");
+            "message channel_id=102 (0x66) bytes=38 channel=3 post_id=a");
   EXPECT_EQ(WithoutTime(lines[5]), "notify code=42 meaning=\"unknown code\"");
   EXPECT_EQ(printer.Summary().Plain(),
-            "summary messages=3 per_channel=101:2,102:1 "
-            "codes=3600:1,3601:1,42:1");
+            "summary messages=2 deliveries=3 per_channel=101:2,102:1 "
+            "codes=3600:1,3601:1,42:1 after_count=0");
+}
+
+TEST(EventPrinterTest, TellsMessagesFromDeliveries) {
+  CapturedOutput output;
+  LineWriter writer(output.file(), false);
+  EventPrinter printer(&writer, 0);
+  const std::string a = "<PostId>a</PostId>";
+  const std::string b = "<PostId>b</PostId>";
+  // The same bytes again to a channel they reached: a new message.
+  for (const auto& [channel, text] :
+       std::vector<std::pair<int64_t, std::string>>{
+           {1, a}, {2, a}, {1, a}, {1, b}, {2, b}, {3, b}, {3, a}}) {
+    Deliver(&printer, channel, text);
+  }
+  DeliveryTotals totals = printer.Totals();
+  EXPECT_EQ(totals.messages, 4);
+  EXPECT_EQ(totals.deliveries, 7);
+  EXPECT_EQ(totals.per_channel,
+            (std::map<int64_t, int64_t>{{1, 3}, {2, 2}, {3, 2}}));
+  EXPECT_GE(totals.last_delivery_ms, 0);
 }
 
 TEST(EventPrinterTest, JsonLinesCarryTheWholeMessageText) {
@@ -105,11 +130,26 @@ TEST(EventPrinterTest, MessagesBeyondTheCountAreIgnored) {
   CapturedOutput output;
   LineWriter writer(output.file(), false);
   EventPrinter printer(&writer, 2);
-  for (int i = 0; i < 5; ++i) Deliver(&printer, 9, "<PostId>x</PostId>");
+  for (int i = 0; i < 5; ++i) {
+    Deliver(&printer, 9, "<PostId>x</PostId>");
+    Deliver(&printer, 8, "<PostId>x</PostId>");
+  }
   EXPECT_EQ(printer.messages(), 2);
-  EXPECT_EQ(output.Lines().size(), 2u);
+  EXPECT_EQ(output.Lines().size(), 4u);
   EXPECT_EQ(printer.Summary().Plain(),
-            "summary messages=2 per_channel=9:2 codes=- ignored=3");
+            "summary messages=2 deliveries=4 per_channel=8:2,9:2 codes=- "
+            "after_count=3");
+}
+
+TEST(EventPrinterTest, WithoutMessageLinesItStillCounts) {
+  CapturedOutput output;
+  LineWriter writer(output.file(), false);
+  EventPrinter printer(&writer, 0, false);
+  Deliver(&printer, 9, "<PostId>x</PostId>");
+  EventPrinter::OnNotify(1, 3601, &printer);
+  ASSERT_EQ(output.Lines().size(), 1u);
+  EXPECT_EQ(WithoutTime(output.Lines()[0]).rfind("notify code=3601", 0), 0u);
+  EXPECT_EQ(printer.messages(), 1);
 }
 
 TEST(EventPrinterTest, LinesFromManyThreadsNeverInterleave) {
@@ -120,7 +160,9 @@ TEST(EventPrinterTest, LinesFromManyThreadsNeverInterleave) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&printer, t] {
       for (int i = 0; i < 200; ++i) {
-        Deliver(&printer, t, "<channel>1</channel><PostId>P</PostId>");
+        Deliver(&printer, t,
+                "<channel>1</channel><PostId>P" + std::to_string(t) +
+                    std::to_string(i % 10) + "</PostId>");
         EventPrinter::OnNotify(1, 3601, &printer);
       }
     });
@@ -130,7 +172,8 @@ TEST(EventPrinterTest, LinesFromManyThreadsNeverInterleave) {
   ASSERT_EQ(lines.size(), 1600u);
   std::regex message(
       "\\{\"time\":\"[^\"]+\",\"event\":\"message\",\"channel_id\":[0-3],"
-      "\"bytes\":38,\"channel\":\"1\",\"post_id\":\"P\",\"text\":\"[^\"]+"
+      "\"bytes\":40,\"channel\":\"1\",\"post_id\":\"P[0-9]{2}\",\"text\":\"[^"
+      "\"]+"
       "\"\\}");
   std::regex notify(
       "\\{\"time\":\"[^\"]+\",\"event\":\"notify\",\"code\":3601,"

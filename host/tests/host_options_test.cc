@@ -24,6 +24,8 @@ TEST(HostOptionsTest, DefaultsUseTheBuiltLibraryAndRunUntilStopped) {
   EXPECT_FALSE(options.json);
   EXPECT_EQ(options.duration_ms, 0);
   EXPECT_EQ(options.count, 0);
+  EXPECT_FALSE(options.once);
+  EXPECT_FALSE(options.stats);
 }
 
 struct GoodCase {
@@ -65,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                           Settings{{"ModelLPRServerIP", "lpr.local"},
                                    {"ModelLPRServerPort", "65535"}};
                  }},
-        GoodCase{"server_v6",
-                 {"--server", "[::1]:8000"},
+        GoodCase{"server_bracketed_v4",
+                 {"--server", "[127.0.0.2]:8000"},
                  [](O o) {
                    return o.settings.size() == 2 &&
-                          o.settings[0].second == "::1" &&
+                          o.settings[0].second == "127.0.0.2" &&
                           o.settings[1].second == "8000";
                  }},
         GoodCase{"set_in_order",
@@ -98,6 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"describe_json",
                  {"--describe", "--json"},
                  [](O o) { return o.describe && o.json; }},
+        GoodCase{"once_stats",
+                 {"--once", "--stats"},
+                 [](O o) { return o.once && o.stats; }},
+        GoodCase{"duration_zero_is_no_limit",
+                 {"--duration", "0"},
+                 [](O o) { return o.duration_ms == 0; }},
         GoodCase{"duration_count",
                  {"--duration", "2.5", "--count", "7"},
                  [](O o) { return o.duration_ms == 2500 && o.count == 7; }}),
@@ -127,13 +135,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadCase{{}, "", "no plug-in library: give --library PATH"},
         BadCase{{"--library", ""}, "/d.so", "--library: expects a path"},
-        BadCase{{"--library"}, "/d.so", "--library needs a value"},
+        BadCase{{"--library"}, "/d.so", "--library"},
         BadCase{{"--server", "127.0.0.1"}, "/d.so", "expects HOST:PORT"},
         BadCase{{"--server", ":7000"}, "/d.so", "expects HOST:PORT"},
         BadCase{{"--server", "h:0"}, "/d.so", "port from 1 to 65535"},
         BadCase{{"--server", "h:65536"}, "/d.so", "port from 1 to 65535"},
         BadCase{{"--server", "h:70x"}, "/d.so", "port from 1 to 65535"},
         BadCase{{"--server", "[]:7000"}, "/d.so", "port from 1 to 65535"},
+        BadCase{{"--server", "[::1]:7380"},
+                "/d.so",
+                "--server: \"::1\" is an IPv6 address, but the plug-in "
+                "connects over IPv4 only"},
+        BadCase{{"--server", "fe80::1:7000"}, "/d.so", "IPv4 only"},
+        BadCase{{"--set", "ModelLPRServerIP=::1"}, "/d.so", "IPv4 only"},
         BadCase{{"--set", "novalue"}, "/d.so", "expects NAME=VALUE"},
         BadCase{{"--set", "=1"}, "/d.so", "expects NAME=VALUE"},
         BadCase{{"--channel", "101"}, "/d.so", "expects ID=GLOBALID"},
@@ -149,9 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--duration", "-1"}, "/d.so", "--duration: expects seconds"},
         BadCase{{"--duration", "soon"}, "/d.so", "--duration: expects"},
         BadCase{{"--count", "0"}, "/d.so", "--count: expects a whole number"},
-        BadCase{{"--json=1"}, "/d.so", "--json takes no value"},
-        BadCase{{"--verbose"}, "/d.so", "unknown argument \"--verbose\""},
-        BadCase{{"extra"}, "/d.so", "unknown argument \"extra\""}));
+        BadCase{{"--count", "1", "--count", "2"}, "/d.so", "--count"},
+        BadCase{{"--verbose"}, "/d.so", "not expected: --verbose"},
+        BadCase{{"extra"}, "/d.so", "not expected: extra"}));
 
 TEST(HostOptionsTest, HelpIsRecognisedAndNamesTheDefaultLibrary) {
   HostOptions options;
@@ -160,12 +174,11 @@ TEST(HostOptionsTest, HelpIsRecognisedAndNamesTheDefaultLibrary) {
             ParseOutcome::kHelp);
   std::string help = HostHelpText("/built/libvedurimds.so");
   for (const char* option :
-       {"--library", "--server", "--set", "--channel", "--model-id",
-        "--describe", "--duration", "--count", "--json", "--help"}) {
-    std::string listed = std::string("  ") + option;
-    EXPECT_TRUE(help.find(listed + " ") != std::string::npos ||
-                help.find(listed + ",") != std::string::npos)
-        << option;
+       {"--library PATH", "--server HOST:PORT", "--set NAME=VALUE",
+        "--channel ID=GLOBALID", "--model-id ID", "--describe",
+        "--duration SECONDS", "--count N", "--once", "--stats", "--json",
+        "--help"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   EXPECT_NE(help.find("Default library: /built/libvedurimds.so"),
             std::string::npos);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/tests/child_process.h"
+#include "tools/child_process.h"
 
 namespace {
 
@@ -48,9 +48,10 @@ TEST(MdsHostProgramTest, PrintsMessagesAndCodesAsJsonLines) {
   }
   const std::string t = "\\{\"time\":\"[^\"]+\",";
   EXPECT_TRUE(HasLineMatching(
-      lines, t + "\"event\":\"configured\",.*\"ModelLPRServerIP\":"
-                 "\"127.0.0.1\",\"ModelLPRServerPort\":\"7100\","
-                 "\"channels\":\\[\"101=3\",\"102=4\"\\]\\}"));
+      lines,
+      t + "\"event\":\"configured\",.*\"model_id\":1,\"ModelLPRServerIP\":"
+          "\"127.0.0.1\",\"ModelLPRServerPort\":7100,"
+          "\"channels\":\\[\"101=3\",\"102=4\"\\]\\}"));
   EXPECT_TRUE(HasLineMatching(lines, t + "\"event\":\"notify\",\"code\":3601,"
                                          ".*"));
   EXPECT_TRUE(HasLineMatching(
@@ -68,9 +69,10 @@ TEST(MdsHostProgramTest, PrintsMessagesAndCodesAsJsonLines) {
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(std::regex_match(
       lines.back(),
-      std::regex(t + "\"event\":\"summary\",\"messages\":3,\"per_channel\":"
+      std::regex(t + "\"event\":\"summary\",\"messages\":3,"
+                     "\"deliveries\":3,\"per_channel\":"
                      "\\{\"101\":2,\"102\":1\\},\"codes\":\\{\"3600\":1,"
-                     "\"3601\":1\\}\\}")))
+                     "\"3601\":1\\},\"after_count\":0\\}")))
       << lines.back();
 }
 
@@ -80,13 +82,15 @@ TEST(MdsHostProgramTest, PlainLinesAndACountThatCutsDelivery) {
             0)
       << child.err();
   std::vector<std::string> lines = child.OutLines();
-  EXPECT_TRUE(HasLineMatching(lines,
-                              "\\S+ message channel_id=101 bytes=100 channel=3 "
-                              "post_id=P-000001 plate=AB123CD"));
+  EXPECT_TRUE(HasLineMatching(
+      lines,
+      "\\S+ message channel_id=101 \\(0x65\\) bytes=100 channel=3 "
+      "post_id=P-000001 plate=AB123CD"));
   ASSERT_FALSE(lines.empty());
   EXPECT_TRUE(std::regex_match(
-      lines.back(), std::regex("\\S+ summary messages=1 per_channel=101:1 "
-                               "codes=3600:1,3601:1 ignored=1")))
+      lines.back(), std::regex("\\S+ summary messages=1 deliveries=1 "
+                               "per_channel=101:1 codes=3600:1,3601:1 "
+                               "after_count=1")))
       << lines.back();
 }
 
@@ -160,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     "has no ReleasePluginModel"},
-        FailureCase{"start_fails",
-                    WithFake({"--channel", "1=1"}),
+        FailureCase{"start_fails_once",
+                    WithFake({"--channel", "1=1", "--once"}),
                     {"FAKE_PLUGIN_FAIL_START=1"},
                     1,
                     "the model did not start: Failed to connect to target "
@@ -176,6 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     2,
                     "the model has no setting \"Nope\""},
+        // Refused before the library is even looked for.
+        FailureCase{
+            "ipv6_server",
+            {"--library", "/nonexistent/lib.so", "--server", "[::1]:7380"},
+            {},
+            2,
+            "--server: \"::1\" is an IPv6 address, but the plug-in "
+            "connects over IPv4 only"},
         FailureCase{"refused_channel",
                     WithFake({"--channel", "5=x"}),
                     {},
@@ -185,11 +197,116 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(p.param.label);
     });
 
+TEST(MdsHostProgramTest, AFailedStartKeepsRunningAndEndsWithASummary) {
+  ChildProcess child;
+  EXPECT_EQ(
+      RunHost(WithFake({"--json", "--channel", "1=1", "--duration", "0.3"}),
+              &child, {"FAKE_PLUGIN_FAIL_START=1"}),
+      1);
+  std::vector<std::string> lines = child.OutLines();
+  const std::string t = "\\{\"time\":\"[^\"]+\",";
+  EXPECT_TRUE(HasLineMatching(
+      lines, t + "\"event\":\"start_failed\",\"error\":\"Failed to connect "
+                 "to target VED URI.\",\"retry_in_s\":10\\}"));
+  EXPECT_TRUE(HasLineMatching(lines, t + "\"event\":\"stopping\",\"reason\":"
+                                         "\"duration\"\\}"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(std::regex_match(
+      lines.back(), std::regex(t + "\"event\":\"summary\",\"messages\":0,.*")))
+      << lines.back();
+  EXPECT_NE(child.err().find("mds_host: the model never started: Failed to "
+                             "connect to target VED URI."),
+            std::string::npos)
+      << child.err();
+}
+
+TEST(MdsHostProgramTest, Utf8PassesAndOtherBytesTravelAsBase64) {
+  ChildProcess child;
+  ASSERT_EQ(RunHost(WithFake({"--json", "--channel", "105=5", "--count", "2"}),
+                    &child),
+            0)
+      << child.err();
+  std::vector<std::string> lines = child.OutLines();
+  EXPECT_TRUE(
+      HasLineMatching(lines,
+                      ".*\"post_id\":\"P-000004\",\"plate\":\"\xD0\x90\xD0\x92"
+                      "123\xD0\xA1\",\"text\":\"[^\"]+\"\\}"));
+  // The Latin-1 plate: U+FFFD in the text, its exact bytes in base64.
+  EXPECT_TRUE(HasLineMatching(lines,
+                              ".*\"bytes\":76,.*\"plate\":\"\xEF\xBF\xBD"
+                              "B1\","
+                              "\"plate_base64\":\"xEIx\",\"text\":\"[^\"]+\","
+                              "\"text_base64\":\"[A-Za-z0-9+/=]+\"\\}"));
+}
+
+TEST(MdsHostProgramTest, DescribeShowsTheValuesAfterTheGivenSettings) {
+  ChildProcess child;
+  ASSERT_EQ(RunHost(WithFake({"--describe", "--server", "127.0.0.1:7100",
+                              "--channel", "101=3"}),
+                    &child),
+            0)
+      << child.err();
+  std::vector<std::string> lines = child.OutLines();
+  EXPECT_TRUE(HasLineMatching(
+      lines,
+      "\\S+ property scope=model name=ModelLPRServerPort .* value=7100 .*"));
+  EXPECT_TRUE(HasLineMatching(
+      lines, "\\S+ setting scope=model name=ModelLPRServerPort value=7100"));
+  EXPECT_TRUE(HasLineMatching(lines,
+                              "\\S+ setting scope=channel channel_id=101 "
+                              "\\(0x65\\) name=VedUriEditGlobalID value=3"));
+}
+
+TEST(MdsHostProgramTest, StatsReplaceTheMessageLines) {
+  ChildProcess child;
+  ASSERT_EQ(RunHost(WithFake({"--stats", "--json", "--channel", "101=3",
+                              "--duration", "2.5"}),
+                    &child),
+            0)
+      << child.err();
+  std::vector<std::string> lines = child.OutLines();
+  EXPECT_FALSE(HasLineMatching(lines, ".*\"event\":\"message\".*"));
+  int stats = 0;
+  std::regex line(
+      "\\{\"time\":\"[^\"]+\",\"event\":\"stats\",\"connection\":\"up\","
+      "\"state\":\"running\",\"messages\":2,\"deliveries\":2,"
+      "\"per_second\":\\{\"101\":[02]\\},\"since_last_s\":[0-9.]+\\}");
+  for (const std::string& text : lines) stats += std::regex_match(text, line);
+  EXPECT_EQ(stats, 2) << child.out();
+}
+
+TEST(MdsHostProgramTest, ThePluginsOwnLinesKeepTheirPlaceInJson) {
+  ChildProcess child;
+  ASSERT_EQ(RunHost({"--library", PLUGIN_PATH, "--json", "--describe"}, &child),
+            0)
+      << child.err();
+  std::vector<std::string> lines = child.OutLines();
+  ASSERT_GE(lines.size(), 3u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.rfind("{\"time\":", 0), 0u) << line;
+  }
+  EXPECT_NE(lines[0].find("\"event\":\"plugin_output\",\"line\":"
+                          "\"APR Application Instance initiating ...\""),
+            std::string::npos)
+      << lines[0];
+  EXPECT_NE(lines.back().find("\"line\":\"APR Application Instance fini "
+                              "done ...\""),
+            std::string::npos)
+      << lines.back();
+  EXPECT_TRUE(HasLineMatching(lines,
+                              ".*\"event\":\"identity\",\"id\":"
+                              "\"ID_VED_URI\".*"));
+  EXPECT_EQ(child.err(), "");
+}
+
 TEST(MdsHostProgramTest, HelpListsTheOptions) {
   ChildProcess child;
   ASSERT_EQ(RunHost({"--help"}, &child), 0);
   EXPECT_NE(child.out().find("Usage: mds_host"), std::string::npos);
-  EXPECT_NE(child.out().find("--channel ID=GLOBALID"), std::string::npos);
+  for (const char* option : {"--channel ID=GLOBALID", "--once", "--stats",
+                             "--count N", "Default library: "}) {
+    EXPECT_NE(child.out().find(option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

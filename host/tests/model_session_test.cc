@@ -159,15 +159,14 @@ TEST_F(ModelSessionTest, StartsThenStopsAndClosesOnDestruction) {
 TEST_F(ModelSessionTest, AFailedStartGivesTheModelsErrorText) {
   fake_->start_succeeds = false;
   EXPECT_FALSE(session_->Start(&error_));
-  EXPECT_EQ(error_,
-            "the model did not start: Failed to connect to target VED URI.");
+  EXPECT_EQ(error_, "Failed to connect to target VED URI.");
 }
 
 TEST_F(ModelSessionTest, AFailedStartWithoutTextSaysSo) {
   fake_->start_succeeds = false;
   fake_->error_text = "";
   EXPECT_FALSE(session_->Start(&error_));
-  EXPECT_EQ(error_, "the model did not start: no error text");
+  EXPECT_EQ(error_, "no error text");
 }
 
 TEST(ModelSessionLifetimeTest, DestructionStopsClosesAndReleasesInOrder) {

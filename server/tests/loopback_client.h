@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "server/scoped_fd.h"
+#include "tools/scoped_fd.h"
 
 class LoopbackClient {
  public:

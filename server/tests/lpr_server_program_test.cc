@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "server/tests/child_process.h"
 #include "server/tests/loopback_client.h"
+#include "tools/child_process.h"
 
 namespace {
 

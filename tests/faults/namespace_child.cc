@@ -16,7 +16,7 @@
 #include <cstring>
 #include <exception>
 
-#include "server/scoped_fd.h"
+#include "tools/scoped_fd.h"
 
 namespace faults {
 namespace {

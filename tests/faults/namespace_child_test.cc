@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "server/scoped_fd.h"
+#include "tools/scoped_fd.h"
 
 namespace faults {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "server/cli_args.h"
+#include "tools/cli_args.h"
 
 struct SoakOptions {
   double minutes = 3.0;         // length of the run, fractions allowed

@@ -1,7 +1,7 @@
 // Owns one file descriptor and closes it when destroyed. Movable, not
 // copyable; used by one thread at a time.
-#ifndef SERVER_SCOPED_FD_H_
-#define SERVER_SCOPED_FD_H_
+#ifndef TOOLS_SCOPED_FD_H_
+#define TOOLS_SCOPED_FD_H_
 
 #include <unistd.h>
 
@@ -38,4 +38,4 @@ class ScopedFd {
   int fd_ = -1;
 };
 
-#endif  // SERVER_SCOPED_FD_H_
+#endif  // TOOLS_SCOPED_FD_H_

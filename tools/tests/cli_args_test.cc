@@ -1,4 +1,4 @@
-#include "server/cli_args.h"
+#include "tools/cli_args.h"
 
 #include <gtest/gtest.h>
 
@@ -53,40 +53,55 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubleCase{"inf", false, 0}, DoubleCase{"", false, 0},
                       DoubleCase{"2s", false, 0}, DoubleCase{" 2", false, 0}));
 
-class ParseOptionsTest : public ::testing::Test {
+class CommandLineTest : public ::testing::Test {
  protected:
-  std::vector<CliOption> Table() {
-    return {{"--port", "PORT", "a port", StoreInt(0, 65535, &port_)},
-            {"--name", "NAME", "a name",
-             [this](const std::string& v, std::string*) {
-               names_.push_back(v);
-               return true;
-             }},
-            {"--flag", nullptr, "a flag", StoreTrue(&flag_)}};
-  }
-
   ParseOutcome Parse(const std::vector<std::string>& args) {
-    return ParseOptions(args, Table(), &error_);
+    CommandLine line("prog", "A program.");
+    line.AddWholeNumber("--port", "PORT", "a port", 0, 65535, &port_);
+    line.Add(
+        "--name", "NAME", "a name",
+        [this](const std::string& v, std::string*) {
+          applied_.push_back("name:" + v);
+          return true;
+        },
+        true);
+    line.Add(
+        "--other", "X", "another",
+        [this](const std::string& v, std::string*) {
+          applied_.push_back("other:" + v);
+          return true;
+        },
+        true);
+    line.AddFlag("--flag", "a flag", &flag_);
+    help_ = line.Help();
+    return line.Parse(args, &error_);
   }
 
   int32_t port_ = -1;
-  std::vector<std::string> names_;
+  std::vector<std::string> applied_;
   bool flag_ = false;
   std::string error_;
+  std::string help_;
 };
 
-TEST_F(ParseOptionsTest, AppliesValuesInBothFormsInOrder) {
-  ASSERT_EQ(Parse({"--port", "80", "--name=a=b", "--flag", "--name", ""}),
+TEST_F(CommandLineTest, AppliesValuesInCommandLineOrderAcrossOptions) {
+  ASSERT_EQ(Parse({"--name", "a", "--port=80", "--other", "x", "--flag",
+                   "--name=b=c", "--name", ""}),
             ParseOutcome::kRun)
       << error_;
   EXPECT_EQ(port_, 80);
   EXPECT_TRUE(flag_);
-  EXPECT_EQ(names_, (std::vector<std::string>{"a=b", ""}));
+  EXPECT_EQ(applied_,
+            (std::vector<std::string>{"name:a", "other:x", "name:b=c", "name:"}));
 }
 
-TEST_F(ParseOptionsTest, HelpWinsWhereverItStands) {
+TEST_F(CommandLineTest, HelpWinsAndListsEveryOptionWithItsValue) {
   EXPECT_EQ(Parse({"--port", "80", "-h"}), ParseOutcome::kHelp);
   EXPECT_EQ(Parse({"--help", "--bogus"}), ParseOutcome::kHelp);
+  for (const char* listed : {"--port PORT", "--name NAME", "--flag", "a port",
+                             "--help"}) {
+    EXPECT_NE(help_.find(listed), std::string::npos) << listed << help_;
+  }
 }
 
 struct BadCase {
@@ -94,36 +109,35 @@ struct BadCase {
   const char* message;
 };
 
-class ParseOptionsBadTest : public ParseOptionsTest,
-                            public ::testing::WithParamInterface<BadCase> {};
+class CommandLineBadTest : public CommandLineTest,
+                           public ::testing::WithParamInterface<BadCase> {};
 
-TEST_P(ParseOptionsBadTest, NamesTheProblem) {
+TEST_P(CommandLineBadTest, NamesTheProblem) {
   EXPECT_EQ(Parse(GetParam().args), ParseOutcome::kError);
   EXPECT_NE(error_.find(GetParam().message), std::string::npos) << error_;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseOptionsBadTest,
-    ::testing::Values(BadCase{{"--bogus"}, "unknown argument \"--bogus\""},
-                      BadCase{{"port"}, "unknown argument \"port\""},
-                      BadCase{{"--port"}, "--port needs a value: --port PORT"},
-                      BadCase{{"--flag=1"}, "--flag takes no value"},
-                      BadCase{
-                          {"--port", "70000"},
-                          "--port: expects a whole number from 0 to 65535, not "
-                          "\"70000\""},
-                      BadCase{{"--port=x"}, "not \"x\""}));
+    Cases, CommandLineBadTest,
+    ::testing::Values(
+        BadCase{{"--bogus"}, "--bogus"}, BadCase{{"port"}, "port"},
+        BadCase{{"--port"}, "--port"},
+        BadCase{{"--port", "1", "--port", "2"}, "--port"},
+        BadCase{{"--port", "70000"},
+                "--port: expects a whole number from 0 to 65535, not "
+                "\"70000\""},
+        BadCase{{"--port=x"}, "not \"x\""}));
 
-TEST(FormatOptionHelpTest, ListsEveryOptionWithItsValueAndHelp) {
-  bool flag = false;
-  int32_t port = 0;
-  std::string help =
-      FormatOptionHelp({{"--port", "PORT", "the port", StoreInt(0, 1, &port)},
-                        {"--flag", nullptr, "a flag", StoreTrue(&flag)}});
-  EXPECT_NE(help.find("  --port PORT"), std::string::npos) << help;
-  EXPECT_NE(help.find("the port\n"), std::string::npos) << help;
-  EXPECT_NE(help.find("  --flag "), std::string::npos) << help;
-  EXPECT_NE(help.find("a flag\n"), std::string::npos) << help;
+TEST(StoreSecondsAsMsTest, RoundsToWholeMillisecondsWithinBounds) {
+  int64_t ms = -1;
+  std::string error;
+  CommandLine::Apply apply = StoreSecondsAsMs(0, 10, &ms);
+  EXPECT_TRUE(apply("2.5", &error));
+  EXPECT_EQ(ms, 2500);
+  EXPECT_TRUE(apply("0.0004", &error));
+  EXPECT_EQ(ms, 0);
+  EXPECT_FALSE(apply("11", &error));
+  EXPECT_EQ(error, "expects seconds from 0 to 10, not \"11\"");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // without a signal handler: the signals are blocked and taken with
 // sigtimedwait. Make it in main before any thread starts, so that every later
 // thread inherits the blocked mask; only the main thread calls Wait.
-#ifndef SERVER_STOP_SIGNAL_H_
-#define SERVER_STOP_SIGNAL_H_
+#ifndef TOOLS_STOP_SIGNAL_H_
+#define TOOLS_STOP_SIGNAL_H_
 
 #include <signal.h>
 
@@ -30,4 +30,4 @@ class StopSignal {
   int received_ = 0;
 };
 
-#endif  // SERVER_STOP_SIGNAL_H_
+#endif  // TOOLS_STOP_SIGNAL_H_

@@ -1,4 +1,4 @@
-#include "server/utc_time.h"
+#include "tools/utc_time.h"
 
 #include <time.h>
 

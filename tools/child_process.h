@@ -1,8 +1,8 @@
 // Runs a program with arguments as a child process and collects its standard
 // output, standard error and exit status, for tests of the tool programs.
 // One thread.
-#ifndef SERVER_TESTS_CHILD_PROCESS_H_
-#define SERVER_TESTS_CHILD_PROCESS_H_
+#ifndef TOOLS_CHILD_PROCESS_H_
+#define TOOLS_CHILD_PROCESS_H_
 
 #include <sys/types.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "server/scoped_fd.h"
+#include "tools/scoped_fd.h"
 
 class ChildProcess {
  public:
@@ -41,4 +41,4 @@ class ChildProcess {
   std::string err_;
 };
 
-#endif  // SERVER_TESTS_CHILD_PROCESS_H_
+#endif  // TOOLS_CHILD_PROCESS_H_

@@ -1,6 +1,6 @@
 // Wall-clock timestamps for the tool programs' output and messages.
-#ifndef SERVER_UTC_TIME_H_
-#define SERVER_UTC_TIME_H_
+#ifndef TOOLS_UTC_TIME_H_
+#define TOOLS_UTC_TIME_H_
 
 #include <cstdint>
 #include <string>
@@ -11,4 +11,4 @@ int64_t NowUnixMs();
 // "2024-05-01T12:00:00.123Z".
 std::string FormatUtcTimestamp(int64_t unix_ms);
 
-#endif  // SERVER_UTC_TIME_H_
+#endif  // TOOLS_UTC_TIME_H_

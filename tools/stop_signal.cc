@@ -1,4 +1,4 @@
-#include "server/stop_signal.h"
+#include "tools/stop_signal.h"
 
 #include <pthread.h>
 

@@ -1,0 +1,5 @@
+#include "tools/terminal.h"
+
+#include <unistd.h>
+
+bool IsTerminal(FILE* stream) { return isatty(fileno(stream)) == 1; }
