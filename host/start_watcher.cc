@@ -29,10 +29,9 @@ std::optional<OutputRecord> StartWatcher::Poll(int state,
         .Number("attempt", attempt_)
         .Text("outcome", "connecting");
   }
-  if (now_ms < due_ms_ + kGraceMs &&
-      !(attempt_seen_ && state == kModelStopped && now_ms > due_ms_)) {
-    return std::nullopt;
-  }
+  // Stopped again: a seen attempt has failed; an unseen one has once its
+  // time is well past.
+  if (!attempt_seen_ && now_ms < due_ms_ + kGraceMs) return std::nullopt;
   OutputRecord record("retry");
   record.Number("attempt", attempt_)
       .Text("outcome", "failed")
