@@ -20,8 +20,9 @@ void LineWriter::Write(const OutputRecord& record) {
 }
 
 void LineWriter::WriteWaiting(const OutputRecord& record) {
-  std::string line = Line(record) + '\n';
+  // Stamped under the lock, so the times of the lines never go backwards.
   std::lock_guard<std::mutex> hold(mutex_);
+  std::string line = Line(record) + '\n';
   // The status line steps aside for the record and comes back below it.
   if (!status_.empty()) line = kClearLine + line + status_;
   std::fwrite(line.data(), 1, line.size(), out_);
@@ -33,8 +34,8 @@ void LineWriter::WriteStatus(const OutputRecord& record) {
     Write(record);
     return;
   }
-  std::string line = Line(record);
   std::lock_guard<std::mutex> hold(mutex_);
+  std::string line = Line(record);
   status_ = line;
   line = kClearLine + line;
   std::fwrite(line.data(), 1, line.size(), out_);

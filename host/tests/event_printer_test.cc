@@ -178,10 +178,15 @@ TEST(EventPrinterTest, LinesFromManyThreadsNeverInterleave) {
   std::regex notify(
       "\\{\"time\":\"[^\"]+\",\"event\":\"notify\",\"code\":3601,"
       "\"meaning\":\"[^\"]+\"\\}");
+  std::string previous_time;
   for (const std::string& line : lines) {
     ASSERT_TRUE(std::regex_match(line, message) ||
                 std::regex_match(line, notify))
         << line;
+    // Fixed-width UTC times: their text order is their time order.
+    const std::string time = line.substr(9, 24);
+    EXPECT_LE(previous_time, time) << line;
+    previous_time = time;
   }
   EXPECT_EQ(printer.messages(), 800);
 }
