@@ -90,6 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LprServerFailureTest,
     ::testing::Values(
         FailureCase{"bad_argument", {"--rate", "x"}, 2, "--rate: expects"},
+        // The plug-in connects over IPv4 only.
+        FailureCase{"ipv6_address",
+                    {"--address", "::1", "--port", "0"},
+                    2,
+                    "--address: expects an IPv4 loopback address"},
         FailureCase{"not_loopback",
                     {"--address", "0.0.0.0", "--port", "0"},
                     1,
@@ -101,5 +106,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailureCase>& p) {
       return std::string(p.param.label);
     });
+
+TEST(LprServerProgramTest, HelpComesFromTheOptionTableAndOffersOnlyIpv4) {
+  ChildProcess server;
+  ASSERT_TRUE(server.Start(LPR_SERVER_PATH, {"--help"}));
+  EXPECT_EQ(server.Finish(kDeadlineMs), 0);
+  for (const char* listed :
+       {"Usage: lpr_server", "--address ADDR", "--port PORT",
+        "--split "
+        "OFFSET|random",
+        "--silent", "--help"}) {
+    EXPECT_NE(server.out().find(listed), std::string::npos) << listed;
+  }
+  EXPECT_EQ(server.out().find("::1"), std::string::npos) << server.out();
+}
 
 }  // namespace
