@@ -91,15 +91,15 @@ TEST_F(CommandLineTest, AppliesValuesInCommandLineOrderAcrossOptions) {
       << error_;
   EXPECT_EQ(port_, 80);
   EXPECT_TRUE(flag_);
-  EXPECT_EQ(applied_,
-            (std::vector<std::string>{"name:a", "other:x", "name:b=c", "name:"}));
+  EXPECT_EQ(applied_, (std::vector<std::string>{"name:a", "other:x", "name:b=c",
+                                                "name:"}));
 }
 
 TEST_F(CommandLineTest, HelpWinsAndListsEveryOptionWithItsValue) {
   EXPECT_EQ(Parse({"--port", "80", "-h"}), ParseOutcome::kHelp);
   EXPECT_EQ(Parse({"--help", "--bogus"}), ParseOutcome::kHelp);
-  for (const char* listed : {"--port PORT", "--name NAME", "--flag", "a port",
-                             "--help"}) {
+  for (const char* listed :
+       {"--port PORT", "--name NAME", "--flag", "a port", "--help"}) {
     EXPECT_NE(help_.find(listed), std::string::npos) << listed << help_;
   }
 }
@@ -119,14 +119,14 @@ TEST_P(CommandLineBadTest, NamesTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineBadTest,
-    ::testing::Values(
-        BadCase{{"--bogus"}, "--bogus"}, BadCase{{"port"}, "port"},
-        BadCase{{"--port"}, "--port"},
-        BadCase{{"--port", "1", "--port", "2"}, "--port"},
-        BadCase{{"--port", "70000"},
-                "--port: expects a whole number from 0 to 65535, not "
-                "\"70000\""},
-        BadCase{{"--port=x"}, "not \"x\""}));
+    ::testing::Values(BadCase{{"--bogus"}, "--bogus"},
+                      BadCase{{"port"}, "port"}, BadCase{{"--port"}, "--port"},
+                      BadCase{{"--port", "1", "--port", "2"}, "--port"},
+                      BadCase{
+                          {"--port", "70000"},
+                          "--port: expects a whole number from 0 to 65535, not "
+                          "\"70000\""},
+                      BadCase{{"--port=x"}, "not \"x\""}));
 
 TEST(StoreSecondsAsMsTest, RoundsToWholeMillisecondsWithinBounds) {
   int64_t ms = -1;
