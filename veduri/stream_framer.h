@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
+
+#include "veduri/mark_scan.h"
 
 // The receiver's buffer: the kept tail of a read plus the next read.
 constexpr size_t kReceiveBufferSize = 262144;
@@ -20,7 +23,7 @@ constexpr size_t kReceiveBufferSize = 262144;
 // - a message longer than the capacity, or holding a zero byte, is dropped
 //   whole, and framing goes on after its closing tag;
 // - every delivered message starts with "<OMSG>" and ends with "</OMSG>";
-//   it is not zero-terminated.
+//   while the handler runs, the byte after it is a zero.
 class StreamFramer {
  public:
   static constexpr std::string_view kOpenTag = "<OMSG>";
@@ -28,7 +31,8 @@ class StreamFramer {
   // A smaller buffer could hold no message at all.
   static constexpr size_t kMinCapacity = kOpenTag.size() + kCloseTag.size();
 
-  // One allocation of max(capacity, kMinCapacity) bytes for the lifetime.
+  // One allocation of max(capacity, kMinCapacity) bytes, plus the byte that
+  // ends a message, for the lifetime.
   explicit StreamFramer(size_t capacity = kReceiveBufferSize);
   StreamFramer(const StreamFramer&) = delete;
   StreamFramer& operator=(const StreamFramer&) = delete;
@@ -42,15 +46,23 @@ class StreamFramer {
 
   // Takes the `received` bytes just written at Space() (at most SpaceSize()
   // count) and calls handler(const char* data, size_t length) once for each
-  // whole message now complete, in stream order. The data is valid only
-  // during the call; the next message is cut after the handler returns.
+  // whole message now complete, in stream order. The data is valid, and
+  // data[length] is zero, only during the call; the next message is cut
+  // after the handler returns.
   // REQUIRES: the handler does not call into this framer.
   template <typename Handler>
   void Commit(size_t received, Handler&& handler) {
     Append(received);
-    const char* data;
+    Marks marks;
+    char* data;
     size_t length;
-    while (NextFrame(&data, &length)) handler(data, length);
+    while (NextFrame(&marks, &data, &length)) {
+      // The byte after the message may already belong to the next one.
+      const char after = data[length];
+      data[length] = '\0';
+      handler(static_cast<const char*>(data), length);
+      data[length] = after;
+    }
     KeepTail();
   }
 
@@ -71,24 +83,43 @@ class StreamFramer {
 
  private:
   enum class State {
-    kSeekOpen,   // looking for "<OMSG>" from cursor_
-    kInFrame,    // message opened at cursor_; its "</OMSG>" sought from scan_
+    kSeekOpen,   // looking for "<OMSG>"
+    kInFrame,    // message opened at cursor_; looking for its "</OMSG>"
     kSkipFrame,  // message too long: dropping up to its "</OMSG>"
+  };
+
+  // The bytes of one stretch [from, end) that the scan listed; valid during
+  // one Commit.
+  struct Marks {
+    size_t from = 0;
+    size_t end = 0;
+    size_t count = 0;
+    size_t next = 0;
+    uint16_t offsets[kMarkRoom];
   };
 
   void Append(size_t received);
   // The next whole message in [cursor_, used_); false when more bytes are
   // needed, with cursor_ at the first byte that must be kept.
-  bool NextFrame(const char** data, size_t* length);
+  bool NextFrame(Marks* marks, char** data, size_t* length);
+  // What a tag whose 'M' stands at `mark` means in the current state; true
+  // when it ends a message that is to be delivered.
+  bool TakeTag(size_t mark, char** data, size_t* length);
+  // Where the kept bytes start once every tag before scan_ is decided.
+  size_t KeptFrom() const;
   // Moves the kept bytes [cursor_, used_) to the front of the buffer.
   void KeepTail();
 
   const size_t capacity_;
   const std::unique_ptr<char[]> buffer_;
+  const MarkScan scan_marks_;
   size_t used_;    // bytes held, from the buffer's start
   size_t cursor_;  // bytes before it are consumed
-  size_t scan_;    // no closing tag starts in [cursor_, scan_)
+  // Every byte before it has been looked at: no tag ends there unnoticed,
+  // and a zero byte inside the open message has set zero_in_frame_.
+  size_t scan_;
   State state_;
+  bool zero_in_frame_;
 };
 
 #endif  // VEDURI_STREAM_FRAMER_H_
