@@ -14,9 +14,11 @@ namespace {
 using Messages = std::vector<std::string>;
 using namespace std::string_literals;  // "...\0..."s keeps its zero bytes
 
-// Copies every message the framer hands over.
+// Copies every message the framer hands over, each of which must be followed
+// by a zero byte while it is handed over.
 struct Collector {
   void operator()(const char* data, size_t length) {
+    EXPECT_EQ(data[length], '\0');
     messages.emplace_back(data, length);
   }
   Messages messages;
