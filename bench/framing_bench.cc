@@ -96,12 +96,11 @@ void BM_ParseChannelAndPostId(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     int32_t channel = 0;
-    std::string post_id;
+    // As the model asks: the PostId's presence only.
     const bool found = ParseChannelAndPostId(messages[i++ % kMessageSetSize],
-                                             &channel, &post_id);
+                                             &channel, nullptr);
     benchmark::DoNotOptimize(found);
     benchmark::DoNotOptimize(channel);
-    benchmark::DoNotOptimize(post_id.data());
   }
 }
 BENCHMARK(BM_ParseChannelAndPostId);
@@ -133,9 +132,8 @@ void BM_RouteMessage(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     int32_t number = 0;
-    std::string post_id;
     if (!ParseChannelAndPostId(messages[i++ % kMessageSetSize], &number,
-                               &post_id)) {
+                               nullptr)) {
       continue;
     }
     targets.clear();

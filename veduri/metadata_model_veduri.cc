@@ -178,9 +178,9 @@ bool CMetadataModelVEDURI::OnStop() {
 void CMetadataModelVEDURI::OnMessage(const char* text, int length) {
   if (text == nullptr || length < 0) return;
   int32_t number = 0;
-  std::string post_id;
   const std::string_view message(text, static_cast<size_t>(length));
-  if (!ParseChannelAndPostId(message, &number, &post_id)) return;
+  // Only the presence of a PostId counts.
+  if (!ParseChannelAndPostId(message, &number, nullptr)) return;
   targets_.clear();
   {
     SysUtils::ScopedLock lock(&ModelLock);
