@@ -184,9 +184,13 @@ void CMetadataModelVEDURI::OnMessage(const char* text, int length) {
   targets_.clear();
   {
     SysUtils::ScopedLock lock(&ModelLock);
-    CollectTargets(channels_.TopLevel(), number, &targets_);
+    routes_.CollectTargets(number, &targets_);
   }
   for (int64_t target : targets_) SendMetadata(target, text, length);
+}
+
+void CMetadataModelVEDURI::OnChannelsChanged() {
+  routes_.Rebuild(channels_.TopLevel());
 }
 
 bool CMetadataModelVEDURI::ReadServerSettings() {

@@ -139,8 +139,8 @@ void CVEDURIReceiver::DeliverFrame(const char* data, size_t length) {
   // backlog could otherwise hold the stopping thread for minutes.
   if (!KeepRunning()) return;
   if (IsWatchDog(std::string_view(data, length))) return;
-  message_.assign(data, length);
-  DeliverMessage(message_.c_str(), static_cast<int>(message_.size()), model_);
+  // The framer ends the message with a zero byte while it is handed on.
+  DeliverMessage(data, static_cast<int>(length), model_);
 }
 
 void CVEDURIReceiver::DeliverMarker(const char* marker) {
