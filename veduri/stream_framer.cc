@@ -20,10 +20,14 @@ size_t PartialTagAtEnd(std::string_view text, std::string_view tag) {
 
 }  // namespace
 
-StreamFramer::StreamFramer(size_t capacity)
+StreamFramer::StreamFramer(size_t capacity, size_t small_window)
     : capacity_(std::max(capacity, kMinCapacity)),
-      buffer_(new char[capacity_ + 1]),
+      small_window_(std::min(std::max(small_window, size_t{1}), capacity_)),
+      buffer_(capacity_ + 1),
       scan_marks_(BestMarkScan()),
+      window_(small_window_),
+      large_read_(false),
+      last_large_ms_(0),
       used_(0),
       cursor_(0),
       scan_(0),
@@ -39,11 +43,30 @@ void StreamFramer::Reset() {
 }
 
 void StreamFramer::Append(size_t received) {
-  used_ += std::min(received, SpaceSize());
+  const size_t room = SpaceSize();
+  if (received >= room || received > small_window_) {
+    large_read_ = true;
+    window_ = capacity_;
+  }
+  used_ += std::min(received, room);
+}
+
+void StreamFramer::ShrinkIfQuiet(int64_t now_ms) {
+  if (large_read_) {
+    large_read_ = false;
+    last_large_ms_ = now_ms;
+    return;
+  }
+  if (window_ == small_window_ || used_ >= small_window_ ||
+      now_ms - last_large_ms_ < kWindowQuietMs) {
+    return;
+  }
+  window_ = small_window_;
+  buffer_.Release(small_window_, capacity_ + 1 - small_window_);
 }
 
 bool StreamFramer::NextFrame(Marks* marks, char** data, size_t* length) {
-  char* const buffer = buffer_.get();
+  char* const buffer = buffer_.data();
   // A tag is decided only once its last byte has arrived.
   const size_t decided =
       used_ > kAfterMark.size() ? used_ - kAfterMark.size() : 0;
@@ -80,7 +103,7 @@ bool StreamFramer::NextFrame(Marks* marks, char** data, size_t* length) {
 }
 
 inline bool StreamFramer::TakeTag(size_t mark, char** data, size_t* length) {
-  char* const buffer = buffer_.get();
+  char* const buffer = buffer_.data();
   // Bytes before the buffer's start were consumed and matched no tag.
   const bool open = mark >= kOpenBeforeMark && buffer[mark - 1] == 'O' &&
                     buffer[mark - 2] == '<';
@@ -119,7 +142,7 @@ inline bool StreamFramer::TakeTag(size_t mark, char** data, size_t* length) {
 }
 
 size_t StreamFramer::KeptFrom() const {
-  const std::string_view held(buffer_.get(), used_);
+  const std::string_view held(buffer_.data(), used_);
   switch (state_) {
     case State::kSeekOpen:
       return used_ - PartialTagAtEnd(held.substr(cursor_), kOpenTag);
@@ -133,7 +156,7 @@ size_t StreamFramer::KeptFrom() const {
 
 void StreamFramer::KeepTail() {
   if (cursor_ == 0) return;
-  std::memmove(buffer_.get(), buffer_.get() + cursor_, used_ - cursor_);
+  std::memmove(buffer_.data(), buffer_.data() + cursor_, used_ - cursor_);
   used_ -= cursor_;
   scan_ -= cursor_;
   cursor_ = 0;

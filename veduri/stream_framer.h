@@ -8,13 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
+#include "sysutils/page_buffer.h"
 #include "veduri/mark_scan.h"
 
 // The receiver's buffer: the kept tail of a read plus the next read.
 constexpr size_t kReceiveBufferSize = 262144;
+// How much of it a quiet connection's reads may use: the rest of the buffer
+// needs no memory until a read fills this much.
+constexpr size_t kSmallReadWindow = 16384;
 
 // Framing rules, independent of how the stream is cut into reads:
 // - a message runs from an "<OMSG>" through the first "</OMSG>" after it,
@@ -31,18 +34,25 @@ class StreamFramer {
   // A smaller buffer could hold no message at all.
   static constexpr size_t kMinCapacity = kOpenTag.size() + kCloseTag.size();
 
+  // After this long without a large read the window shrinks again.
+  static constexpr int64_t kWindowQuietMs = 1000;
+
   // One allocation of max(capacity, kMinCapacity) bytes, plus the byte that
-  // ends a message, for the lifetime.
-  explicit StreamFramer(size_t capacity = kReceiveBufferSize);
+  // ends a message, for the lifetime. Reads get at most `small_window` bytes
+  // of room until one fills it; then the whole capacity (see ShrinkIfQuiet).
+  explicit StreamFramer(size_t capacity = kReceiveBufferSize,
+                        size_t small_window = SIZE_MAX);
   StreamFramer(const StreamFramer&) = delete;
   StreamFramer& operator=(const StreamFramer&) = delete;
 
   size_t capacity() const { return capacity_; }
 
   // Where the next read lands and how many bytes it may write; at least one
-  // byte is always free.
-  char* Space() { return buffer_.get() + used_; }
-  size_t SpaceSize() const { return capacity_ - used_; }
+  // byte is always free. Kept bytes beyond the small window widen it.
+  char* Space() { return buffer_.data() + used_; }
+  size_t SpaceSize() const {
+    return (used_ < window_ ? window_ : capacity_) - used_;
+  }
 
   // Takes the `received` bytes just written at Space() (at most SpaceSize()
   // count) and calls handler(const char* data, size_t length) once for each
@@ -81,6 +91,12 @@ class StreamFramer {
   // Forgets the kept tail, as for a new connection.
   void Reset();
 
+  // Called now and then with a millisecond clock: once kWindowQuietMs passed
+  // since the last large read (one that filled its room or outgrew the small
+  // window), reads go back to the small window and the memory beyond it is
+  // handed back to the system.
+  void ShrinkIfQuiet(int64_t now_ms);
+
  private:
   enum class State {
     kSeekOpen,   // looking for "<OMSG>"
@@ -111,8 +127,12 @@ class StreamFramer {
   void KeepTail();
 
   const size_t capacity_;
-  const std::unique_ptr<char[]> buffer_;
+  const size_t small_window_;
+  SysUtils::PageBuffer buffer_;
   const MarkScan scan_marks_;
+  size_t window_;    // small_window_ or capacity_
+  bool large_read_;  // since the last ShrinkIfQuiet
+  int64_t last_large_ms_;
   size_t used_;    // bytes held, from the buffer's start
   size_t cursor_;  // bytes before it are consumed
   // Every byte before it has been looked at: no tag ends there unnoticed,

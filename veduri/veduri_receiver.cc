@@ -43,7 +43,7 @@ bool IsToleratedReceiveStatus(SysUtils::Status status) {
 
 CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
     : model_(model),
-      framer_(kReceiveBufferSize),
+      framer_(kReceiveBufferSize, kSmallReadWindow),
       host_("127.0.0.1"),
       port_(0),
       running_(false),
@@ -119,6 +119,7 @@ void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
              (now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
     HandleLoss(now_us);
   }
+  framer_.ShrinkIfQuiet(now_us / 1000);
 }
 
 void CVEDURIReceiver::HandleLoss(int64_t now_us) {

@@ -217,6 +217,55 @@ TEST(StreamFramerTest, EveryReadSizeDeliversTheSameMessages) {
   }
 }
 
+TEST(StreamFramerTest, ShrinkingReadWindowDeliversTheSameMessages) {
+  const std::string& stream = MixedStream();
+  for (size_t size = 1; size <= 40; ++size) {
+    StreamFramer framer(kReceiveBufferSize, 16);
+    Collector collector;
+    int64_t now_ms = 0;
+    for (size_t from = 0; from < stream.size();) {
+      const size_t chunk =
+          std::min({size, stream.size() - from, framer.SpaceSize()});
+      std::copy_n(stream.data() + from, chunk, framer.Space());
+      framer.Commit(chunk, collector);
+      from += chunk;
+      // Quiet spells long enough to shrink the window again and again.
+      now_ms += 600;
+      framer.ShrinkIfQuiet(now_ms);
+    }
+    EXPECT_EQ(collector.messages, MixedStreamMessages()) << "reads of " << size;
+  }
+}
+
+TEST(StreamFramerTest, ReadWindowGrowsWhenFilledAndShrinksAfterAQuietSecond) {
+  StreamFramer framer(1024, 64);
+  Collector collector;
+  EXPECT_EQ(framer.SpaceSize(), 64u);
+  const std::string short_read(63, 'x');
+  framer.Feed(short_read.data(), short_read.size(), collector);
+  EXPECT_EQ(framer.SpaceSize(), 64u) << "a read that leaves room";
+
+  const std::string filling(64, 'x');
+  framer.Feed(filling.data(), filling.size(), collector);
+  EXPECT_EQ(framer.SpaceSize(), 1024u);
+  framer.ShrinkIfQuiet(5000);  // the large read's time
+  framer.ShrinkIfQuiet(5000 + StreamFramer::kWindowQuietMs - 1);
+  EXPECT_EQ(framer.SpaceSize(), 1024u);
+  framer.ShrinkIfQuiet(5000 + StreamFramer::kWindowQuietMs);
+  EXPECT_EQ(framer.SpaceSize(), 64u);
+
+  // Kept bytes beyond the small window keep the whole buffer open.
+  const std::string open = "<OMSG>" + std::string(100, 'y');
+  framer.Feed(open.data(), open.size(), collector);
+  EXPECT_EQ(framer.SpaceSize(), 1024u - open.size());
+  framer.ShrinkIfQuiet(20000);
+  framer.ShrinkIfQuiet(40000);
+  EXPECT_EQ(framer.SpaceSize(), 1024u - open.size());
+  const std::string close = "</OMSG>";
+  framer.Feed(close.data(), close.size(), collector);
+  EXPECT_EQ(collector.messages, Messages{open + close});
+}
+
 TEST(StreamFramerTest, SplitMessageIsDeliveredOnceWhenItsLastByteArrives) {
   const std::string message = Message("<channel>3</channel>");
   for (size_t cut = 1; cut < message.size(); ++cut) {
