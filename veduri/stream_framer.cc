@@ -62,7 +62,8 @@ void StreamFramer::ShrinkIfQuiet(int64_t now_ms) {
     return;
   }
   window_ = small_window_;
-  buffer_.Release(small_window_, capacity_ + 1 - small_window_);
+  // Only the kept bytes must survive; the next read touches a page again.
+  buffer_.Release(used_, capacity_ + 1 - used_);
 }
 
 bool StreamFramer::NextFrame(Marks* marks, char** data, size_t* length) {

@@ -93,8 +93,8 @@ class StreamFramer {
 
   // Called now and then with a millisecond clock: once kWindowQuietMs passed
   // since the last large read (one that filled its room or outgrew the small
-  // window), reads go back to the small window and the memory beyond it is
-  // handed back to the system.
+  // window), reads go back to the small window and the memory beyond the
+  // kept bytes is handed back to the system.
   void ShrinkIfQuiet(int64_t now_ms);
 
  private:

@@ -119,7 +119,8 @@ void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
              (now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
     HandleLoss(now_us);
   }
-  framer_.ShrinkIfQuiet(now_us / 1000);
+  // After the read: a quiet read's own wait counts as quiet time.
+  framer_.ShrinkIfQuiet(SysUtils::NowMicros() / 1000);
 }
 
 void CVEDURIReceiver::HandleLoss(int64_t now_us) {
