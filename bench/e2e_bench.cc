@@ -4,7 +4,7 @@
 // (bench/minimal_client.h). Appends table rows to the --rows file and prints
 // progress to standard output.
 //   e2e_bench --plugin=libvedurimds.so --rows=FILE [--messages=N]
-//     [--latency-ms=MS] [--idle-ms=MS] [--scale=100,500]
+//     [--latency-ms=MS] [--idle-ms=MS] [--scale=100,500,1000]
 //     [--scale-messages=N] [--reconnect-runs=N]
 #include <malloc.h>
 #include <time.h>
@@ -29,9 +29,9 @@
 #include "bench/delivery_log.h"
 #include "bench/host_model.h"
 #include "bench/minimal_client.h"
-#include "host/plugin_library.h"
 #include "bench/process_usage.h"
 #include "bench/server_process.h"
+#include "host/plugin_library.h"
 #include "server/substitute_server.h"
 
 namespace {
@@ -48,6 +48,8 @@ constexpr int64_t kDeliveryDeadlineNs = 120 * kNsPerSecond;
 constexpr size_t kTeardownThreads = 32;
 constexpr size_t kScaleWriters = 4;
 constexpr int32_t kSettleMs = 1000;
+// Long enough for the receivers' read windows to fall back after traffic.
+constexpr int32_t kAfterTrafficMs = 3000;
 constexpr int32_t kDownMs = 1000;  // server away before it listens again
 constexpr int64_t kLossWaitNs = 20 * kNsPerSecond;
 constexpr int64_t kReturnWaitNs = 25 * kNsPerSecond;
@@ -59,7 +61,7 @@ struct Options {
   int32_t latency_rate = 1000;  // messages per second
   int32_t latency_ms = 2000;
   int32_t idle_ms = 5000;
-  std::vector<int32_t> scale{100, 500};
+  std::vector<int32_t> scale{100, 500, 1000};
   int64_t scale_messages = 4000000;  // per scale run, all receivers together
   int32_t reconnect_runs = 2;
 };
@@ -511,6 +513,7 @@ struct ScaleResult {
   bool ok = false;
   double rss_connected_kib = NAN;  // per receiver
   double rss_traffic_kib = NAN;
+  double rss_after_kib = NAN;  // kAfterTrafficMs after the traffic
   double threads = NAN;
   double messages_per_s = NAN;
   int64_t lost = 0;
@@ -559,12 +562,14 @@ void MeasureScaleTraffic(SubstituteServer* server,
 }
 
 void FillUsage(const ProcessUsage& base, const ProcessUsage& connected,
-               const ProcessUsage& traffic, size_t count, ScaleResult* result) {
+               const ProcessUsage& traffic, const ProcessUsage& after,
+               size_t count, ScaleResult* result) {
   const double n = static_cast<double>(count);
   result->rss_connected_kib =
       static_cast<double>(connected.rss_kib - base.rss_kib) / n;
   result->rss_traffic_kib =
       static_cast<double>(traffic.rss_kib - base.rss_kib) / n;
+  result->rss_after_kib = static_cast<double>(after.rss_kib - base.rss_kib) / n;
   result->threads = static_cast<double>(connected.threads - base.threads) / n;
 }
 
@@ -598,7 +603,9 @@ ScaleResult ScaleModels(const PluginLibrary& library, SubstituteServer* server,
     const ProcessUsage connected = ReadProcessUsage();
     MeasureScaleTraffic(server, logs, stream, per_receiver, &result);
     const ProcessUsage traffic = ReadProcessUsage();
-    FillUsage(base, connected, traffic, count, &result);
+    SleepMs(kAfterTrafficMs);
+    const ProcessUsage after = ReadProcessUsage();
+    FillUsage(base, connected, traffic, after, count, &result);
   } else {
     Progress("scale: the models did not all start " + error);
   }
@@ -640,7 +647,9 @@ ScaleResult ScaleClients(SubstituteServer* server, size_t count,
     const ProcessUsage connected = ReadProcessUsage();
     MeasureScaleTraffic(server, logs, stream, per_receiver, &result);
     const ProcessUsage traffic = ReadProcessUsage();
-    FillUsage(base, connected, traffic, count, &result);
+    SleepMs(kAfterTrafficMs);
+    const ProcessUsage after = ReadProcessUsage();
+    FillUsage(base, connected, traffic, after, count, &result);
   } else {
     Progress("scale: the clients did not all connect");
   }
@@ -687,6 +696,9 @@ bool ScaleSection(const PluginLibrary& library, const Options& options,
     rows->push_back({prefix + "RSS per model, after traffic (buffers touched)",
                      models.rss_traffic_kib, "KiB", baseline,
                      clients.rss_traffic_kib});
+    rows->push_back({prefix + "RSS per model, 3 s after traffic",
+                     models.rss_after_kib, "KiB", baseline,
+                     clients.rss_after_kib});
     rows->push_back({prefix + "threads per model", models.threads, "threads",
                      baseline, clients.threads});
     rows->push_back({prefix + "aggregate throughput", models.messages_per_s,

@@ -15,6 +15,7 @@
 #include "plugin/metadata_channel.h"
 #include "sysutils/critical_section.h"
 #include "veduri/lpr_event.h"
+#include "veduri/lpr_route_table.h"
 #include "veduri/lpr_router.h"
 #include "veduri/stream_framer.h"
 
@@ -96,12 +97,11 @@ void BM_ParseChannelAndPostId(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     int32_t channel = 0;
-    std::string post_id;
+    // As the model asks: the PostId's presence only.
     const bool found = ParseChannelAndPostId(messages[i++ % kMessageSetSize],
-                                             &channel, &post_id);
+                                             &channel, nullptr);
     benchmark::DoNotOptimize(found);
     benchmark::DoNotOptimize(channel);
-    benchmark::DoNotOptimize(post_id.data());
   }
 }
 BENCHMARK(BM_ParseChannelAndPostId);
@@ -118,7 +118,8 @@ void BM_MemmemChannel(benchmark::State& state) {
 BENCHMARK(BM_MemmemChannel);
 
 // The model's routing of one message: the elements, then, under the model's
-// lock, the targets among 16 top-level channels answering to 1 to 16.
+// lock, the targets among 16 top-level channels answering to 1 to 16, from
+// the route table that the model rebuilds when channels change.
 void BM_RouteMessage(benchmark::State& state) {
   const std::vector<std::string>& messages = MessageSet();
   std::vector<CMetadataChannel> channels(16);
@@ -128,20 +129,21 @@ void BM_RouteMessage(benchmark::State& state) {
     channels[c].SetSettings({{kGlobalIdSetting, std::to_string(c + 1)}});
   }
   SysUtils::CriticalSection model_lock;
+  LprRouteTable routes;
+  routes.Rebuild(channels);
   std::vector<int64_t> targets;
   size_t routed = 0;
   size_t i = 0;
   for (auto _ : state) {
     int32_t number = 0;
-    std::string post_id;
     if (!ParseChannelAndPostId(messages[i++ % kMessageSetSize], &number,
-                               &post_id)) {
+                               nullptr)) {
       continue;
     }
     targets.clear();
     {
       SysUtils::ScopedLock lock(&model_lock);
-      CollectTargets(channels, number, &targets);
+      routes.CollectTargets(number, &targets);
     }
     routed += targets.size();
     benchmark::DoNotOptimize(targets.data());

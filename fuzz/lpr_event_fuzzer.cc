@@ -1,12 +1,14 @@
 // Runs the message-element functions on arbitrary text, with the routing tags
 // and with tags taken from the input, and aborts when a result breaks what
-// the functions promise.
+// the functions promise or differs from a plain reading of the same rules
+// (one search per tag, the content copied out, then atoi).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "properties/number_text.h"
 #include "veduri/lpr_event.h"
 
 namespace {
@@ -35,11 +37,60 @@ void CheckExtract(std::string_view text, std::string_view open_tag,
   Check(content.size() + open_tag.size() <= text.size());
 }
 
+// The rules read plainly: each tag searched from the start of the text.
+bool ReferenceExtract(std::string_view text, std::string_view open_tag,
+                      std::string_view close_tag, std::string* content) {
+  const size_t open = text.find(open_tag);
+  const size_t close = text.find(close_tag);
+  if (open == std::string_view::npos || close == std::string_view::npos) {
+    return false;
+  }
+  content->clear();
+  for (size_t i = open + open_tag.size(); i < close; ++i) {
+    if (text[i] != '\r' && text[i] != '\n' && text[i] != ' ') {
+      content->push_back(text[i]);
+    }
+  }
+  return true;
+}
+
+bool ReferenceWatchDog(std::string_view text) {
+  const size_t start = text.find("<Event>");
+  const size_t stop = text.find("</Event>");
+  if (start == std::string_view::npos || stop == std::string_view::npos) {
+    return false;
+  }
+  return stop >= start + 7 && text.substr(start + 7, stop - start - 7) ==
+                                  std::string_view("WatchDog");
+}
+
+void CheckAgainstReference(std::string_view text) {
+  Check(IsWatchDog(text) == ReferenceWatchDog(text));
+  std::string number_text;
+  std::string post_id_text;
+  const bool has_channel =
+      ReferenceExtract(text, "<channel>", "</channel>", &number_text);
+  const bool has_post_id =
+      ReferenceExtract(text, "<PostId>", "</PostId>", &post_id_text);
+  const int32_t kUnset = -77;
+  int32_t channel = kUnset;
+  std::string post_id = "\x01untouched";
+  Check(ParseChannelAndPostId(text, &channel, &post_id) ==
+        (has_channel && has_post_id));
+  Check(channel == (has_channel ? AtoiSaturated(number_text) : kUnset));
+  Check(post_id == (has_post_id ? post_id_text : "\x01untouched"));
+  int32_t channel_only = kUnset;
+  Check(ParseChannelAndPostId(text, &channel_only, nullptr) ==
+        (has_channel && has_post_id));
+  Check(channel_only == channel);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
+  CheckAgainstReference(text);
   if (IsWatchDog(text)) {
     Check(text.find("<Event>WatchDog</Event>") != std::string_view::npos);
   }

@@ -1,6 +1,7 @@
 // Frames the input cut into reads at positions drawn from the input itself,
-// and aborts unless the messages equal those of one Feed of the same bytes
-// and those of a plain restatement of the framing rules.
+// with and without a shrinking read window, and aborts unless the messages
+// equal those of one Feed of the same bytes and those of a plain restatement
+// of the framing rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -93,7 +94,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     from += length;
   }
 
+  // The same reads again through a small read window that quiet spells
+  // shrink after almost every read.
+  StreamFramer windowed(capacity, 1 + data[3] % 64);
+  Collector narrowed;
+  Cuts again{cuts.state, cuts.max_read};
+  int64_t now_ms = 0;
+  for (size_t from = 0; from < stream.size();) {
+    Check(windowed.SpaceSize() >= 1);
+    size_t length = again.Next();
+    if (length > stream.size() - from) length = stream.size() - from;
+    if (length > windowed.SpaceSize()) length = windowed.SpaceSize();
+    std::memcpy(windowed.Space(), stream.data() + from, length);
+    windowed.Commit(length, narrowed);
+    from += length;
+    now_ms += 700;
+    windowed.ShrinkIfQuiet(now_ms);
+  }
+
   Check(cut.messages == whole.messages);
+  Check(narrowed.messages == whole.messages);
   Check(whole.messages == FrameByRules(stream, at_once.capacity()));
   const std::string_view open_tag = StreamFramer::kOpenTag;
   const std::string_view close_tag = StreamFramer::kCloseTag;

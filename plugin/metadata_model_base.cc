@@ -457,7 +457,10 @@ bool CMetadataModelBase1::GetChildChannelId(int64_t parentId, unsigned index,
 bool CMetadataModelBase1::SetChildChannelId(int64_t parentId, unsigned index,
                                             int64_t newId) {
   SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.SetChildId(parentId, model_id_.load(), index, newId);
+  const bool done =
+      channels_.SetChildId(parentId, model_id_.load(), index, newId);
+  OnChannelsChanged();
+  return done;
 }
 
 bool CMetadataModelBase1::GetChannelType(int64_t channelId, char out[65]) {
@@ -503,13 +506,18 @@ bool CMetadataModelBase1::AddChannel(int64_t parentId, int64_t channelId,
         CollectDefaultSettings(type, &settings);
         return settings;
       };
-  return channels_.Add(parentId, model_id_.load(), channelId, type_id,
-                       defaults) != ChannelTree::AddResult::kNoParent;
+  const bool done =
+      channels_.Add(parentId, model_id_.load(), channelId, type_id, defaults) !=
+      ChannelTree::AddResult::kNoParent;
+  OnChannelsChanged();
+  return done;
 }
 
 bool CMetadataModelBase1::RemoveChannel(int64_t parentId, int64_t channelId) {
   SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.Remove(parentId, model_id_.load(), channelId);
+  const bool done = channels_.Remove(parentId, model_id_.load(), channelId);
+  OnChannelsChanged();
+  return done;
 }
 
 // ---------------------------------------------------------------- properties
@@ -632,5 +640,6 @@ bool CMetadataModelBase1::SetChannelSettings(int64_t channelId,
     result = ValidateChannelSettings(channel.GetTypeId(), &pairs) && result;
     channel.SetSettings(pairs);
   }
+  OnChannelsChanged();
   return result;
 }

@@ -164,6 +164,11 @@ class CMetadataModelBase1 : public IPluginModel2,
   // Position 63: one message from the server, on the receiver thread.
   virtual void OnMessage(const char* text, int length) = 0;
 
+  // Position 64, beyond the host's table: called by every operation that may
+  // have changed the channel list or a channel's settings, before it releases
+  // ModelLock, so that what the model derives from them is never stale.
+  virtual void OnChannelsChanged() REQUIRES(ModelLock) {}
+
   // What the concrete model uses besides the fields below.
   int64_t CurrentModelId() const { return model_id_.load(); }
   void SetLastErrorText(const std::string& text);

@@ -1,65 +1,42 @@
 #include "sysutils/apr_cond.h"
 
-#include <apr_errno.h>
-#include <apr_thread_cond.h>
-#include <apr_thread_mutex.h>
-
-#include "sysutils/apr_interval.h"
+#include <chrono>
 
 namespace SysUtils {
 
-AprCond::AprCond() : mutex_(nullptr), cond_(nullptr), signalled_(false) {
-  apr_pool_t* pool = Pool().GetPool();
-  if (pool == nullptr) return;
-  if (apr_thread_mutex_create(&mutex_, APR_THREAD_MUTEX_UNNESTED, pool) !=
-      APR_SUCCESS) {
-    mutex_ = nullptr;
-    return;
-  }
-  if (apr_thread_cond_create(&cond_, pool) != APR_SUCCESS) cond_ = nullptr;
-}
+AprCond::AprCond() : signalled_(false) {}
 
-AprCond::~AprCond() {
-  // The pool's clean-ups destroy the condition and the mutex.
-  Pool().Clear();
-  cond_ = nullptr;
-  mutex_ = nullptr;
-}
+AprCond::~AprCond() {}
 
-bool AprCond::IsValid() const { return mutex_ != nullptr && cond_ != nullptr; }
+bool AprCond::IsValid() const { return true; }
 
 void AprCond::Signal() {
-  if (!IsValid()) return;
-  apr_thread_mutex_lock(mutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   signalled_ = true;
-  apr_thread_cond_signal(cond_);
-  apr_thread_mutex_unlock(mutex_);
+  cond_.notify_one();
 }
 
 bool AprCond::Wait() {
-  if (!IsValid()) return false;
-  apr_thread_mutex_lock(mutex_);
-  while (!signalled_) apr_thread_cond_wait(cond_, mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!signalled_) cond_.wait(lock);
   signalled_ = false;
-  apr_thread_mutex_unlock(mutex_);
   return true;
 }
 
 bool AprCond::TimedWait(int64_t timeout_ms) {
-  if (!IsValid()) return false;
-  // APR waits without end on a negative interval; 0 only looks at the flag.
-  const apr_interval_time_t timeout =
-      timeout_ms > 0 ? MillisToAprInterval(timeout_ms) : 0;
-  apr_thread_mutex_lock(mutex_);
-  apr_status_t status = APR_SUCCESS;
-  if (timeout == 0 && !signalled_) status = APR_TIMEUP;
+  // Clamped so that the clock's "now + time-out" cannot overflow.
+  constexpr int64_t kMaxMs = int64_t{1} << 40;  // about 35 years
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::chrono::milliseconds timeout(
+      timeout_ms > kMaxMs ? kMaxMs : (timeout_ms > 0 ? timeout_ms : 0));
+  bool timed_out = timeout_ms <= 0 && !signalled_;
   // Every wake-up that finds the flag clear starts a full new time-out.
-  while (!signalled_ && !APR_STATUS_IS_TIMEUP(status)) {
-    status = apr_thread_cond_timedwait(cond_, mutex_, timeout);
+  while (!signalled_ && !timed_out) {
+    timed_out = cond_.wait_for(lock, timeout) == std::cv_status::timeout;
   }
-  const bool taken = signalled_ && !APR_STATUS_IS_TIMEUP(status);
+  // A signal that comes as the time-out ends stays set for the next wait.
+  const bool taken = signalled_ && !timed_out;
   if (taken) signalled_ = false;
-  apr_thread_mutex_unlock(mutex_);
   return taken;
 }
 

@@ -1,4 +1,4 @@
-// A joinable thread bound to one object, 2 MiB of stack. The owner starts and
+// A joinable thread bound to one object, 128 KiB of stack. The owner starts and
 // joins it (never detached); Start and Join may be called from any thread but
 // the object's own.
 #ifndef SYSUTILS_APR_THREAD_H_
@@ -17,7 +17,9 @@ namespace SysUtils {
 
 class AprThread : public AprObject {
  public:
-  static constexpr size_t kStackSize = 0x200000;
+  // Small enough that a 32-bit host's address space holds a thousand models
+  // (two threads each); the host's callbacks run on these stacks too.
+  static constexpr size_t kStackSize = 0x20000;
 
   AprThread();
   ~AprThread() override;

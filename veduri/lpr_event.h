@@ -20,7 +20,8 @@ bool ExtractTagText(std::string_view text, std::string_view open_tag,
 
 // True when both the "<channel>" and the "<PostId>" element occur. Each one
 // found is stored even when the other is missing: *channel as atoi reads its
-// content (saturating beyond 32 bits), *post_id as its content.
+// content (saturating beyond 32 bits), *post_id as its content unless
+// post_id is null. One pass, and without post_id nothing is allocated.
 bool ParseChannelAndPostId(std::string_view text, int32_t* channel,
                            std::string* post_id);
 

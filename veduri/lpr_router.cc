@@ -1,6 +1,7 @@
 #include "veduri/lpr_router.h"
 
 #include "properties/number_text.h"
+#include "veduri/lpr_route_table.h"
 
 int32_t ChannelGlobalId(const std::vector<NameValuePair>& settings) {
   int32_t global_id = 0;
@@ -12,11 +13,7 @@ int32_t ChannelGlobalId(const std::vector<NameValuePair>& settings) {
 
 void CollectTargets(const std::vector<CMetadataChannel>& channels,
                     int32_t number, std::vector<int64_t>* targets) {
-  std::vector<NameValuePair> settings;
-  for (const CMetadataChannel& channel : channels) {
-    channel.GetSettings(&settings);
-    if (ChannelGlobalId(settings) == number) {
-      targets->push_back(channel.GetId());
-    }
-  }
+  LprRouteTable table;
+  table.Rebuild(channels);
+  table.CollectTargets(number, targets);
 }

@@ -18,7 +18,8 @@ int32_t ChannelGlobalId(const std::vector<NameValuePair>& settings);
 
 // Appends, in list order, the ids of the channels whose global id equals
 // number. Only the given list is visited, not the children, and the enabled
-// flag is not looked at.
+// flag is not looked at. The model keeps an LprRouteTable instead of reading
+// every channel's settings for each message.
 void CollectTargets(const std::vector<CMetadataChannel>& channels,
                     int32_t number, std::vector<int64_t>* targets);
 

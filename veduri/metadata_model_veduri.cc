@@ -178,15 +178,19 @@ bool CMetadataModelVEDURI::OnStop() {
 void CMetadataModelVEDURI::OnMessage(const char* text, int length) {
   if (text == nullptr || length < 0) return;
   int32_t number = 0;
-  std::string post_id;
   const std::string_view message(text, static_cast<size_t>(length));
-  if (!ParseChannelAndPostId(message, &number, &post_id)) return;
+  // Only the presence of a PostId counts.
+  if (!ParseChannelAndPostId(message, &number, nullptr)) return;
   targets_.clear();
   {
     SysUtils::ScopedLock lock(&ModelLock);
-    CollectTargets(channels_.TopLevel(), number, &targets_);
+    routes_.CollectTargets(number, &targets_);
   }
   for (int64_t target : targets_) SendMetadata(target, text, length);
+}
+
+void CMetadataModelVEDURI::OnChannelsChanged() {
+  routes_.Rebuild(channels_.TopLevel());
 }
 
 bool CMetadataModelVEDURI::ReadServerSettings() {

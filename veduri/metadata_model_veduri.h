@@ -14,6 +14,7 @@
 
 #include "plugin/metadata_model_base.h"
 #include "sysutils/status.h"
+#include "veduri/lpr_route_table.h"
 #include "veduri/veduri_receiver.h"
 
 // The error text the host reads after a failed start with this status.
@@ -39,6 +40,7 @@ class CMetadataModelVEDURI : public CMetadataModelBase1 {
   bool DefineMetadataSchemas() override;
   bool DefineNotifyCodes() override;
   void OnMessage(const char* text, int length) override;
+  void OnChannelsChanged() override REQUIRES(ModelLock);
 
  private:
   // Copies the server address properties into server_host_/server_port_;
@@ -47,9 +49,10 @@ class CMetadataModelVEDURI : public CMetadataModelBase1 {
   void SetErrorText(SysUtils::Status status);
 
   std::unique_ptr<CVEDURIReceiver> receiver_;
-  std::string server_host_;   // worker thread only, written under ModelLock
-  uint16_t server_port_;      // worker thread only, written under ModelLock
+  std::string server_host_;       // worker thread only, written under ModelLock
+  uint16_t server_port_;          // worker thread only, written under ModelLock
   std::vector<int64_t> targets_;  // receiver thread only
+  LprRouteTable routes_ GUARDED_BY(ModelLock);
 };
 
 #endif  // VEDURI_METADATA_MODEL_VEDURI_H_

@@ -2,6 +2,13 @@
 
 namespace {
 
+// Both tags end in "OMSG>": the scan stops where "MSG>" may stand (or at a
+// zero byte), then the bytes before the 'M' tell the tag ("<O" opens, "</O"
+// closes).
+constexpr std::string_view kAfterMark = "SG>";
+constexpr size_t kOpenBeforeMark = 2;   // "<O"
+constexpr size_t kCloseBeforeMark = 3;  // "</O"
+
 // Length of the longest end of text that is a proper beginning of tag: the
 // bytes that may become the tag once the next read arrives.
 size_t PartialTagAtEnd(std::string_view text, std::string_view tag) {
@@ -13,86 +20,144 @@ size_t PartialTagAtEnd(std::string_view text, std::string_view tag) {
 
 }  // namespace
 
-StreamFramer::StreamFramer(size_t capacity)
+StreamFramer::StreamFramer(size_t capacity, size_t small_window)
     : capacity_(std::max(capacity, kMinCapacity)),
-      buffer_(new char[capacity_]),
+      small_window_(std::min(std::max(small_window, size_t{1}), capacity_)),
+      buffer_(capacity_ + 1),
+      scan_marks_(BestMarkScan()),
+      window_(small_window_),
+      large_read_(false),
+      last_large_ms_(0),
       used_(0),
       cursor_(0),
       scan_(0),
-      state_(State::kSeekOpen) {}
+      state_(State::kSeekOpen),
+      zero_in_frame_(false) {}
 
 void StreamFramer::Reset() {
   used_ = 0;
   cursor_ = 0;
   scan_ = 0;
   state_ = State::kSeekOpen;
+  zero_in_frame_ = false;
 }
 
 void StreamFramer::Append(size_t received) {
-  used_ += std::min(received, SpaceSize());
+  const size_t room = SpaceSize();
+  if (received >= room || received > small_window_) {
+    large_read_ = true;
+    window_ = capacity_;
+  }
+  used_ += std::min(received, room);
 }
 
-bool StreamFramer::NextFrame(const char** data, size_t* length) {
-  const std::string_view held(buffer_.get(), used_);
+void StreamFramer::ShrinkIfQuiet(int64_t now_ms) {
+  if (large_read_) {
+    large_read_ = false;
+    last_large_ms_ = now_ms;
+    return;
+  }
+  if (window_ == small_window_ || used_ >= small_window_ ||
+      now_ms - last_large_ms_ < kWindowQuietMs) {
+    return;
+  }
+  window_ = small_window_;
+  // Only the kept bytes must survive; the next read touches a page again.
+  buffer_.Release(used_, capacity_ + 1 - used_);
+}
+
+bool StreamFramer::NextFrame(Marks* marks, char** data, size_t* length) {
+  char* const buffer = buffer_.data();
+  // A tag is decided only once its last byte has arrived.
+  const size_t decided =
+      used_ > kAfterMark.size() ? used_ - kAfterMark.size() : 0;
   for (;;) {
-    switch (state_) {
-      case State::kSeekOpen: {
-        const size_t open = held.find(kOpenTag, cursor_);
-        if (open == std::string_view::npos) {
-          cursor_ = used_ - PartialTagAtEnd(held.substr(cursor_), kOpenTag);
-          scan_ = cursor_;
-          return false;
-        }
-        cursor_ = open;
-        scan_ = open + kOpenTag.size();
-        state_ = State::kInFrame;
-        break;
-      }
-      case State::kInFrame: {
-        const size_t close = held.find(kCloseTag, scan_);
-        if (close == std::string_view::npos) {
-          // The whole buffer holds this message and still no end: too long.
-          if (used_ - cursor_ >= capacity_) {
-            state_ = State::kSkipFrame;
-            cursor_ = used_ - PartialTagAtEnd(held.substr(scan_), kCloseTag);
-            scan_ = cursor_;
-          } else {
-            scan_ = used_ - PartialTagAtEnd(held.substr(scan_), kCloseTag);
-          }
-          return false;
-        }
-        const size_t start = cursor_;
-        const size_t end = close + kCloseTag.size();
-        cursor_ = end;
-        scan_ = end;
-        state_ = State::kSeekOpen;
-        // A zero byte would cut the message short for every reader after us.
-        if (std::memchr(buffer_.get() + start, '\0', end - start) == nullptr) {
-          *data = buffer_.get() + start;
-          *length = end - start;
-          return true;
-        }
-        break;
-      }
-      case State::kSkipFrame: {
-        const size_t close = held.find(kCloseTag, scan_);
-        if (close == std::string_view::npos) {
-          cursor_ = used_ - PartialTagAtEnd(held.substr(scan_), kCloseTag);
-          scan_ = cursor_;
-          return false;
-        }
-        cursor_ = close + kCloseTag.size();
-        scan_ = cursor_;
-        state_ = State::kSeekOpen;
-        break;
+    while (marks->next < marks->count) {
+      const size_t at = marks->from + marks->offsets[marks->next++];
+      if (at < scan_) continue;  // inside a tag already taken
+      scan_ = at + 1;
+      if (buffer[at] == '\0') {
+        // Only a message opened before it cares; opening clears the flag.
+        zero_in_frame_ = true;
+      } else if (buffer[at + 1] == kAfterMark[0] &&
+                 buffer[at + 2] == kAfterMark[1] &&
+                 buffer[at + 3] == kAfterMark[2] && TakeTag(at, data, length)) {
+        return true;
       }
     }
+    scan_ = std::max(scan_, marks->end);
+    if (scan_ >= decided) break;
+    marks->from = scan_;
+    marks->end = std::min(decided, scan_ + kMarkSpan);
+    marks->count =
+        scan_marks_(buffer + scan_, marks->end - scan_, marks->offsets);
+    marks->next = 0;
   }
+  if (state_ == State::kInFrame && used_ - cursor_ >= capacity_) {
+    // The whole buffer holds this message and still no end: too long.
+    state_ = State::kSkipFrame;
+    cursor_ += kOpenTag.size();
+  }
+  cursor_ = KeptFrom();
+  if (scan_ < cursor_) scan_ = cursor_;
+  return false;
+}
+
+inline bool StreamFramer::TakeTag(size_t mark, char** data, size_t* length) {
+  char* const buffer = buffer_.data();
+  // Bytes before the buffer's start were consumed and matched no tag.
+  const bool open = mark >= kOpenBeforeMark && buffer[mark - 1] == 'O' &&
+                    buffer[mark - 2] == '<';
+  const bool close = !open && mark >= kCloseBeforeMark &&
+                     buffer[mark - 1] == 'O' && buffer[mark - 2] == '/' &&
+                     buffer[mark - 3] == '<';
+  if (!open && !close) return false;
+  scan_ = mark + 1 + kAfterMark.size();
+  switch (state_) {
+    case State::kSeekOpen:
+      if (open) {
+        cursor_ = mark - kOpenBeforeMark;
+        zero_in_frame_ = false;
+        state_ = State::kInFrame;
+      }
+      return false;
+    case State::kInFrame: {
+      if (!close) return false;
+      const size_t start = cursor_;
+      cursor_ = scan_;
+      state_ = State::kSeekOpen;
+      // A zero byte would cut the message short for every reader after us.
+      if (zero_in_frame_) return false;
+      *data = buffer + start;
+      *length = scan_ - start;
+      return true;
+    }
+    case State::kSkipFrame:
+      if (close) {
+        cursor_ = scan_;
+        state_ = State::kSeekOpen;
+      }
+      return false;
+  }
+  return false;
+}
+
+size_t StreamFramer::KeptFrom() const {
+  const std::string_view held(buffer_.data(), used_);
+  switch (state_) {
+    case State::kSeekOpen:
+      return used_ - PartialTagAtEnd(held.substr(cursor_), kOpenTag);
+    case State::kInFrame:
+      return cursor_;
+    case State::kSkipFrame:
+      return used_ - PartialTagAtEnd(held.substr(cursor_), kCloseTag);
+  }
+  return cursor_;
 }
 
 void StreamFramer::KeepTail() {
   if (cursor_ == 0) return;
-  std::memmove(buffer_.get(), buffer_.get() + cursor_, used_ - cursor_);
+  std::memmove(buffer_.data(), buffer_.data() + cursor_, used_ - cursor_);
   used_ -= cursor_;
   scan_ -= cursor_;
   cursor_ = 0;

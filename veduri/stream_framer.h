@@ -6,12 +6,18 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
+
+#include "sysutils/page_buffer.h"
+#include "veduri/mark_scan.h"
 
 // The receiver's buffer: the kept tail of a read plus the next read.
 constexpr size_t kReceiveBufferSize = 262144;
+// How much of it a quiet connection's reads may use: the rest of the buffer
+// needs no memory until a read fills this much.
+constexpr size_t kSmallReadWindow = 16384;
 
 // Framing rules, independent of how the stream is cut into reads:
 // - a message runs from an "<OMSG>" through the first "</OMSG>" after it,
@@ -20,7 +26,7 @@ constexpr size_t kReceiveBufferSize = 262144;
 // - a message longer than the capacity, or holding a zero byte, is dropped
 //   whole, and framing goes on after its closing tag;
 // - every delivered message starts with "<OMSG>" and ends with "</OMSG>";
-//   it is not zero-terminated.
+//   while the handler runs, the byte after it is a zero.
 class StreamFramer {
  public:
   static constexpr std::string_view kOpenTag = "<OMSG>";
@@ -28,29 +34,45 @@ class StreamFramer {
   // A smaller buffer could hold no message at all.
   static constexpr size_t kMinCapacity = kOpenTag.size() + kCloseTag.size();
 
-  // One allocation of max(capacity, kMinCapacity) bytes for the lifetime.
-  explicit StreamFramer(size_t capacity = kReceiveBufferSize);
+  // After this long without a large read the window shrinks again.
+  static constexpr int64_t kWindowQuietMs = 1000;
+
+  // One allocation of max(capacity, kMinCapacity) bytes, plus the byte that
+  // ends a message, for the lifetime. Reads get at most `small_window` bytes
+  // of room until one fills it; then the whole capacity (see ShrinkIfQuiet).
+  explicit StreamFramer(size_t capacity = kReceiveBufferSize,
+                        size_t small_window = SIZE_MAX);
   StreamFramer(const StreamFramer&) = delete;
   StreamFramer& operator=(const StreamFramer&) = delete;
 
   size_t capacity() const { return capacity_; }
 
   // Where the next read lands and how many bytes it may write; at least one
-  // byte is always free.
-  char* Space() { return buffer_.get() + used_; }
-  size_t SpaceSize() const { return capacity_ - used_; }
+  // byte is always free. Kept bytes beyond the small window widen it.
+  char* Space() { return buffer_.data() + used_; }
+  size_t SpaceSize() const {
+    return (used_ < window_ ? window_ : capacity_) - used_;
+  }
 
   // Takes the `received` bytes just written at Space() (at most SpaceSize()
   // count) and calls handler(const char* data, size_t length) once for each
-  // whole message now complete, in stream order. The data is valid only
-  // during the call; the next message is cut after the handler returns.
+  // whole message now complete, in stream order. The data is valid, and
+  // data[length] is zero, only during the call; the next message is cut
+  // after the handler returns.
   // REQUIRES: the handler does not call into this framer.
   template <typename Handler>
   void Commit(size_t received, Handler&& handler) {
     Append(received);
-    const char* data;
+    Marks marks;
+    char* data;
     size_t length;
-    while (NextFrame(&data, &length)) handler(data, length);
+    while (NextFrame(&marks, &data, &length)) {
+      // The byte after the message may already belong to the next one.
+      const char after = data[length];
+      data[length] = '\0';
+      handler(static_cast<const char*>(data), length);
+      data[length] = after;
+    }
     KeepTail();
   }
 
@@ -69,26 +91,55 @@ class StreamFramer {
   // Forgets the kept tail, as for a new connection.
   void Reset();
 
+  // Called now and then with a millisecond clock: once kWindowQuietMs passed
+  // since the last large read (one that filled its room or outgrew the small
+  // window), reads go back to the small window and the memory beyond the
+  // kept bytes is handed back to the system.
+  void ShrinkIfQuiet(int64_t now_ms);
+
  private:
   enum class State {
-    kSeekOpen,   // looking for "<OMSG>" from cursor_
-    kInFrame,    // message opened at cursor_; its "</OMSG>" sought from scan_
+    kSeekOpen,   // looking for "<OMSG>"
+    kInFrame,    // message opened at cursor_; looking for its "</OMSG>"
     kSkipFrame,  // message too long: dropping up to its "</OMSG>"
+  };
+
+  // The bytes of one stretch [from, end) that the scan listed; valid during
+  // one Commit.
+  struct Marks {
+    size_t from = 0;
+    size_t end = 0;
+    size_t count = 0;
+    size_t next = 0;
+    uint16_t offsets[kMarkRoom];
   };
 
   void Append(size_t received);
   // The next whole message in [cursor_, used_); false when more bytes are
   // needed, with cursor_ at the first byte that must be kept.
-  bool NextFrame(const char** data, size_t* length);
+  bool NextFrame(Marks* marks, char** data, size_t* length);
+  // What a tag whose 'M' stands at `mark` means in the current state; true
+  // when it ends a message that is to be delivered.
+  bool TakeTag(size_t mark, char** data, size_t* length);
+  // Where the kept bytes start once every tag before scan_ is decided.
+  size_t KeptFrom() const;
   // Moves the kept bytes [cursor_, used_) to the front of the buffer.
   void KeepTail();
 
   const size_t capacity_;
-  const std::unique_ptr<char[]> buffer_;
+  const size_t small_window_;
+  SysUtils::PageBuffer buffer_;
+  const MarkScan scan_marks_;
+  size_t window_;    // small_window_ or capacity_
+  bool large_read_;  // since the last ShrinkIfQuiet
+  int64_t last_large_ms_;
   size_t used_;    // bytes held, from the buffer's start
   size_t cursor_;  // bytes before it are consumed
-  size_t scan_;    // no closing tag starts in [cursor_, scan_)
+  // Every byte before it has been looked at: no tag ends there unnoticed,
+  // and a zero byte inside the open message has set zero_in_frame_.
+  size_t scan_;
   State state_;
+  bool zero_in_frame_;
 };
 
 #endif  // VEDURI_STREAM_FRAMER_H_

@@ -43,7 +43,7 @@ bool IsToleratedReceiveStatus(SysUtils::Status status) {
 
 CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
     : model_(model),
-      framer_(kReceiveBufferSize),
+      framer_(kReceiveBufferSize, kSmallReadWindow),
       host_("127.0.0.1"),
       port_(0),
       running_(false),
@@ -119,6 +119,8 @@ void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
              (now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
     HandleLoss(now_us);
   }
+  // After the read: a quiet read's own wait counts as quiet time.
+  framer_.ShrinkIfQuiet(SysUtils::NowMicros() / 1000);
 }
 
 void CVEDURIReceiver::HandleLoss(int64_t now_us) {
@@ -139,8 +141,8 @@ void CVEDURIReceiver::DeliverFrame(const char* data, size_t length) {
   // backlog could otherwise hold the stopping thread for minutes.
   if (!KeepRunning()) return;
   if (IsWatchDog(std::string_view(data, length))) return;
-  message_.assign(data, length);
-  DeliverMessage(message_.c_str(), static_cast<int>(message_.size()), model_);
+  // The framer ends the message with a zero byte while it is handed on.
+  DeliverMessage(data, static_cast<int>(length), model_);
 }
 
 void CVEDURIReceiver::DeliverMarker(const char* marker) {

@@ -61,7 +61,6 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   bool running_;          // receiver thread only
   bool failing_;          // receiver thread only: the last read failed
   int64_t last_good_us_;  // receiver thread only
-  std::string message_;   // reused zero-terminated copy of one frame
 };
 
 // Receive statuses that count as a quiet line, not as a failure.

@@ -188,5 +188,28 @@ TEST_F(RoutingTest, RemovedChannelReceivesNoMore) {
                                       Delivery(20, second)}));
 }
 
+TEST_F(RoutingTest, RenamedAndAddedChannelsCountAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartModel({{10, "3"}}));
+  FakeHost* host = model_->host();
+  const std::string before = PlateFrame("3", "P-BEFORE");
+  Send(before);
+  ASSERT_TRUE(host->WaitForText(10, before, kPromptMs));
+
+  IPluginModel2* model = model_->model();
+  ASSERT_TRUE(model->SetChildChannelId(kModelId, 0, 30));
+  const std::string renamed = PlateFrame("3", "P-RENAMED");
+  Send(renamed);
+  ASSERT_TRUE(host->WaitForText(30, renamed, kPromptMs));
+
+  ASSERT_TRUE(model->AddChannel(kModelId, 40, HostedModel::kPlateChannelType));
+  const std::string number_zero = PlateFrame("0", "P-ZERO");
+  Send(number_zero);
+  ASSERT_TRUE(host->WaitForText(40, number_zero, kPromptMs));
+  EXPECT_EQ(
+      DeliveriesOf(host->Metadata()),
+      (std::vector<std::string>{Delivery(10, before), Delivery(30, renamed),
+                                Delivery(40, number_zero)}));
+}
+
 }  // namespace
 }  // namespace e2e

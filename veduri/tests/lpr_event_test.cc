@@ -125,6 +125,11 @@ TEST(ParseChannelAndPostIdTest, ReadsBothElements) {
         << c.text;
     EXPECT_EQ(channel, c.channel) << c.text;
     EXPECT_EQ(post_id, c.post_id) << c.text;
+    // Without a place for the PostId, only its presence counts.
+    int32_t channel_only = kUnsetChannel;
+    EXPECT_EQ(ParseChannelAndPostId(c.text, &channel_only, nullptr), c.found)
+        << c.text;
+    EXPECT_EQ(channel_only, c.channel) << c.text;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "veduri/lpr_route_table.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ TEST(LprRouterTest, ChannelGlobalIdReadsTheLastPairOfItsName) {
       {"plain", {{"VedUriEditGlobalID", "3"}}, 3},
       {"atoi reading", {{"VedUriEditGlobalID", " 12abc"}}, 12},
       {"not a number", {{"VedUriEditGlobalID", "x"}}, 0},
-      {"last wins", {{"VedUriEditGlobalID", "3"}, {"VedUriEditGlobalID", "4"}},
+      {"last wins",
+       {{"VedUriEditGlobalID", "3"}, {"VedUriEditGlobalID", "4"}},
        4},
       {"name is exact", {{"vedurieditglobalid", "3"}}, 0},
-      {"other names ignored", {{"Other", "9"}, {"VedUriEditGlobalID", "2"}},
-       2},
+      {"other names ignored", {{"Other", "9"}, {"VedUriEditGlobalID", "2"}}, 2},
   };
   for (const GlobalIdCase& c : cases) {
     EXPECT_EQ(c.expected, ChannelGlobalId(c.settings)) << c.name;
@@ -59,6 +60,36 @@ TEST(LprRouterTest, CollectsMatchingTopLevelChannelsInOrder) {
 
   targets.clear();
   CollectTargets(channels, 7, &targets);
+  EXPECT_TRUE(targets.empty());
+}
+
+TEST(LprRouteTableTest, ShowsTheChannelsAsOfItsLastRebuild) {
+  std::vector<CMetadataChannel> channels = {
+      Channel(10, {{"VedUriEditGlobalID", "3"}}),
+      Channel(11, {{"VedUriEditGlobalID", "3"}}),
+  };
+  LprRouteTable table;
+  std::vector<int64_t> targets;
+  table.CollectTargets(3, &targets);
+  EXPECT_TRUE(targets.empty());
+
+  table.Rebuild(channels);
+  table.CollectTargets(3, &targets);
+  EXPECT_EQ((std::vector<int64_t>{10, 11}), targets);
+
+  channels[0].SetSettings({{"VedUriEditGlobalID", "5"}});
+  channels.push_back(Channel(12, {{"VedUriEditGlobalID", "3"}}));
+  table.Rebuild(channels);
+  targets.clear();
+  table.CollectTargets(3, &targets);
+  EXPECT_EQ((std::vector<int64_t>{11, 12}), targets);
+  targets.clear();
+  table.CollectTargets(5, &targets);
+  EXPECT_EQ((std::vector<int64_t>{10}), targets);
+
+  table.Rebuild({});
+  targets.clear();
+  table.CollectTargets(3, &targets);
   EXPECT_TRUE(targets.empty());
 }
 

@@ -14,9 +14,11 @@ namespace {
 using Messages = std::vector<std::string>;
 using namespace std::string_literals;  // "...\0..."s keeps its zero bytes
 
-// Copies every message the framer hands over.
+// Copies every message the framer hands over, each of which must be followed
+// by a zero byte while it is handed over.
 struct Collector {
   void operator()(const char* data, size_t length) {
+    EXPECT_EQ(data[length], '\0');
     messages.emplace_back(data, length);
   }
   Messages messages;
@@ -213,6 +215,55 @@ TEST(StreamFramerTest, EveryReadSizeDeliversTheSameMessages) {
     EXPECT_EQ(FrameInReads(CutAt(stream, cuts)), MixedStreamMessages())
         << "reads of " << size;
   }
+}
+
+TEST(StreamFramerTest, ShrinkingReadWindowDeliversTheSameMessages) {
+  const std::string& stream = MixedStream();
+  for (size_t size = 1; size <= 40; ++size) {
+    StreamFramer framer(kReceiveBufferSize, 16);
+    Collector collector;
+    int64_t now_ms = 0;
+    for (size_t from = 0; from < stream.size();) {
+      const size_t chunk =
+          std::min({size, stream.size() - from, framer.SpaceSize()});
+      std::copy_n(stream.data() + from, chunk, framer.Space());
+      framer.Commit(chunk, collector);
+      from += chunk;
+      // Quiet spells long enough to shrink the window again and again.
+      now_ms += 600;
+      framer.ShrinkIfQuiet(now_ms);
+    }
+    EXPECT_EQ(collector.messages, MixedStreamMessages()) << "reads of " << size;
+  }
+}
+
+TEST(StreamFramerTest, ReadWindowGrowsWhenFilledAndShrinksAfterAQuietSecond) {
+  StreamFramer framer(1024, 64);
+  Collector collector;
+  EXPECT_EQ(framer.SpaceSize(), 64u);
+  const std::string short_read(63, 'x');
+  framer.Feed(short_read.data(), short_read.size(), collector);
+  EXPECT_EQ(framer.SpaceSize(), 64u) << "a read that leaves room";
+
+  const std::string filling(64, 'x');
+  framer.Feed(filling.data(), filling.size(), collector);
+  EXPECT_EQ(framer.SpaceSize(), 1024u);
+  framer.ShrinkIfQuiet(5000);  // the large read's time
+  framer.ShrinkIfQuiet(5000 + StreamFramer::kWindowQuietMs - 1);
+  EXPECT_EQ(framer.SpaceSize(), 1024u);
+  framer.ShrinkIfQuiet(5000 + StreamFramer::kWindowQuietMs);
+  EXPECT_EQ(framer.SpaceSize(), 64u);
+
+  // Kept bytes beyond the small window keep the whole buffer open.
+  const std::string open = "<OMSG>" + std::string(100, 'y');
+  framer.Feed(open.data(), open.size(), collector);
+  EXPECT_EQ(framer.SpaceSize(), 1024u - open.size());
+  framer.ShrinkIfQuiet(20000);
+  framer.ShrinkIfQuiet(40000);
+  EXPECT_EQ(framer.SpaceSize(), 1024u - open.size());
+  const std::string close = "</OMSG>";
+  framer.Feed(close.data(), close.size(), collector);
+  EXPECT_EQ(collector.messages, Messages{open + close});
 }
 
 TEST(StreamFramerTest, SplitMessageIsDeliveredOnceWhenItsLastByteArrives) {

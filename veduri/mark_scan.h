@@ -1,0 +1,28 @@
+// Lists the bytes the framer must look at: the 'M' that both framing tags
+// hold, and zero bytes. Pure functions, one chosen per owner for the CPU it
+// runs on; any thread.
+#ifndef VEDURI_MARK_SCAN_H_
+#define VEDURI_MARK_SCAN_H_
+
+#include <cstddef>
+#include <cstdint>
+
+// The most bytes one call indexes, and the room its output needs.
+constexpr size_t kMarkSpan = 1024;
+constexpr size_t kMarkRoom = kMarkSpan + 64;
+
+// Writes to offsets[0..n), ascending, the offset from `from` of every byte
+// in [from, from + length) that is 'M' or zero, and returns n; may write
+// beyond n, up to kMarkRoom entries. REQUIRES: length <= kMarkSpan.
+using MarkScan = size_t (*)(const char* from, size_t length, uint16_t* offsets);
+
+// The fastest scan for this CPU: wide vectors only where the CPU reports
+// them at run time, plain bytes where not even SSE2 was compiled in.
+MarkScan BestMarkScan();
+
+// Every scan of this build, for comparing them with each other.
+MarkScan PlainMarkScan();
+MarkScan Sse2MarkScan();  // null when the build has no SSE2
+MarkScan Avx2MarkScan();  // null when the build or the CPU lacks AVX2
+
+#endif  // VEDURI_MARK_SCAN_H_
