@@ -538,7 +538,12 @@ bool CMetadataModelBase1::GetModelPropertyInfos(PropertyDescriptionRecord** out,
   if (out == nullptr || count == nullptr) return false;
   SysUtils::ScopedLock lock(&ModelLock);
   int32_t n = 0;
-  *out = DescribeProperties(ModelProperties, &n);
+  PropertyDescriptionRecord* records = DescribeProperties(ModelProperties, &n);
+  if (!handed_out_properties_.Keep(records, static_cast<size_t>(n))) {
+    FreePropertyDescriptions(records, n);
+    return false;
+  }
+  *out = records;
   *count = n;
   return true;
 }
@@ -547,7 +552,9 @@ bool CMetadataModelBase1::FreeModelPropertyInfos(PropertyDescriptionRecord** p,
                                                  int count) {
   if (p == nullptr) return false;
   SysUtils::ScopedLock lock(&ModelLock);
-  FreePropertyDescriptions(*p, count);
+  size_t n = 0;
+  if (!handed_out_properties_.Return(*p, count, &n)) return false;
+  FreePropertyDescriptions(*p, static_cast<int32_t>(n));
   *p = nullptr;
   return true;
 }
@@ -557,7 +564,13 @@ bool CMetadataModelBase1::GetChannelPropertyInfos(
   if (out == nullptr || count == nullptr) return false;
   SysUtils::ScopedLock lock(&ModelLock);
   int32_t n = 0;
-  *out = DescribeChannelTypes(ChannelTypeProperties, &n);
+  ChannelTypeDescriptionRecord* records =
+      DescribeChannelTypes(ChannelTypeProperties, &n);
+  if (!handed_out_channel_types_.Keep(records, static_cast<size_t>(n))) {
+    FreeChannelTypeDescriptions(records, n);
+    return false;
+  }
+  *out = records;
   *count = n;
   return true;
 }
@@ -566,7 +579,9 @@ bool CMetadataModelBase1::FreeChannelPropertyInfos(
     ChannelTypeDescriptionRecord** p, int count) {
   if (p == nullptr) return false;
   SysUtils::ScopedLock lock(&ModelLock);
-  FreeChannelTypeDescriptions(*p, count);
+  size_t n = 0;
+  if (!handed_out_channel_types_.Return(*p, count, &n)) return false;
+  FreeChannelTypeDescriptions(*p, static_cast<int32_t>(n));
   *p = nullptr;
   return true;
 }
@@ -583,7 +598,8 @@ bool CMetadataModelBase1::GetModelSettings(PropertyValueRecord* out,
   if (out == nullptr) return false;
   SysUtils::ScopedLock lock(&ModelLock);
   WriteModelSettings(ModelProperties, out, count);
-  return true;
+  // A host must not read records that were not written as if they were.
+  return count >= 0 && static_cast<size_t>(count) >= ModelProperties.size();
 }
 
 bool CMetadataModelBase1::SetModelSettings(const PropertyValueRecord* in,

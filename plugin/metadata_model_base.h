@@ -33,6 +33,7 @@
 #include "plugin/callback_slot.h"
 #include "plugin/channel_tree.h"
 #include "plugin/delivery.h"
+#include "plugin/handed_out_arrays.h"
 #include "plugin/metadata_message_queue.h"
 #include "plugin/model_descriptors.h"
 #include "properties/name_value_pair.h"
@@ -207,6 +208,11 @@ class CMetadataModelBase1 : public IPluginModel2,
   PropertyList ModelProperties GUARDED_BY(ModelLock);
   ChannelTypePropertyMap ChannelTypeProperties GUARDED_BY(ModelLock);
   std::vector<MetadataSchemaDefinition> metadata_schemas_ GUARDED_BY(ModelLock);
+  // What the description operations handed out and the host has not freed.
+  HandedOutArrays<PropertyDescriptionRecord> handed_out_properties_
+      GUARDED_BY(ModelLock);
+  HandedOutArrays<ChannelTypeDescriptionRecord> handed_out_channel_types_
+      GUARDED_BY(ModelLock);
   std::string generic_channel_type_id_;
   std::string generic_channel_type_name_;
   std::vector<NotifyCodeList> notify_code_lists_;
