@@ -7,7 +7,7 @@
 
 void DeliverMessage(const char* text, int length, CMetadataModelBase1* model) {
   if (model == nullptr || text == nullptr) return;
-  CMetadataModelBase1::DeliveryScope scope(model);
+  StartStopMachine::DeliveryScope scope(&model->machine_);
   if (std::strcmp(text, kConnectionLostMarker) == 0) {
     model->StopModel(false);
     model->SetAutoRestart(true);
@@ -19,7 +19,7 @@ void DeliverMessage(const char* text, int length, CMetadataModelBase1* model) {
 void DeliverConnectionMarker(const char* text, int /*length*/,
                              CMetadataModelBase1* model) {
   if (model == nullptr || text == nullptr) return;
-  CMetadataModelBase1::DeliveryScope scope(model);
+  StartStopMachine::DeliveryScope scope(&model->machine_);
   if (std::strcmp(text, kConnectionLostMarker) == 0) {
     model->Notify(kNotifyConnectionLost);
   } else if (std::strcmp(text, kConnectionRestoreMarker) == 0) {

@@ -2,28 +2,12 @@
 
 #include <cstring>
 
-#include "plugin/restart_due.h"
 #include "properties/property_description.h"
 #include "properties/property_store.h"
 #include "properties/text_field.h"
 #include "properties/value_records.h"
-#include "sysutils/sleep.h"
-#include "sysutils/tick_count.h"
 
 namespace {
-
-// Completes a taken request however its handling ends, so that a waiting
-// poster is always released.
-class CompletionGuard {
- public:
-  explicit CompletionGuard(CMetadataMessage* request) : request_(request) {}
-  ~CompletionGuard() { request_->Complete(); }
-  CompletionGuard(const CompletionGuard&) = delete;
-  CompletionGuard& operator=(const CompletionGuard&) = delete;
-
- private:
-  CMetadataMessage* const request_;
-};
 
 bool SameText(const std::string& a, const char* b) {
   return b != nullptr && a == b;
@@ -35,205 +19,109 @@ CMetadataModelBase1::CMetadataModelBase1()
     : model_info_(),
       model_type_(0),
       model_id_(0),
-      state_(kModelStopped),
-      accepting_(true),
-      restart_stamp_(0),
-      opened_(false),
-      auto_restart_(false),
       model_flag_(false),
-      delivery_thread_(std::thread::id()) {}
+      machine_owner_(this),
+      machine_(&machine_owner_) {}
 
 CMetadataModelBase1::~CMetadataModelBase1() {
-  EndWorker();
-  {
-    SysUtils::ScopedLock lock(&ModelLock);
-    ModelProperties.clear();
-    ChannelTypeProperties.clear();
-  }
-  // Requests still queued are discarded unhandled.
-  SysUtils::ScopedLock lock(&QueueLock);
-  requests_.clear();
+  // The concrete part is gone: end a worker left running without a hook.
+  machine_.Shutdown();
+  SysUtils::ScopedLock lock(&ModelLock);
+  ModelProperties.clear();
+  ChannelTypeProperties.clear();
 }
 
-void CMetadataModelBase1::EndWorker() {
-  auto_restart_.store(false);
-  {
-    SysUtils::ScopedLock lock(&QueueLock);
-    accepting_ = false;
-    requests_.clear();
-  }
-  // A worker cannot end itself by the mailbox; its join then fails at once.
-  if (IsRunning() && !IsCurrentThread()) SendCommand(kExitCommand, nullptr);
-  Join();
+void CMetadataModelBase1::DefineModel() {
+  // In this order, so the host sees a complete model from its first call on.
+  DefineModelInfo();
+  DefineModelType();
+  DefineChannelTypeIds();
+  DefineChannelTypeInfos();
+  DefineMetadataSchemas();
+  DefineProperties();
+  DefineGenericChannelType();
+  DefineNotifyCodes();
 }
 
 // ---------------------------------------------------------------- life cycle
 
-bool CMetadataModelBase1::OpenModel() {
-  if (opened_.load()) return true;
-  if (!OnOpen()) return false;
-  if (!Start()) return false;
-  opened_.store(true);
-  return true;
-}
+bool CMetadataModelBase1::OpenModel() { return machine_.Open(); }
 
-bool CMetadataModelBase1::CloseModel() {
-  if (!opened_.load()) return true;
-  if (OnOwnThread()) {
-    // The worker cannot be ended from a thread it waits for or runs on.
-    if (state_.load() != kModelStopped) StopModel(false);
-    return false;
-  }
-  if (state_.load() != kModelStopped) StopModel(true);
-  if (!SendCommand(kExitCommand, nullptr)) return false;
-  if (!Join()) return false;
-  // A start queued after the stop may have run before the exit command.
-  const int previous = state_.load();
-  if (previous != kModelStopped) {
-    HandleStop();
-    NotifyStateChange(previous, state_.load());
-  }
-  if (!OnClose()) return false;
-  opened_.store(false);
-  return true;
-}
+bool CMetadataModelBase1::CloseModel() { return machine_.Close(); }
 
 bool CMetadataModelBase1::StartModel(bool wait) {
-  // Armed before the wait, so that a stop requested while this start waits
-  // (from a callback, or another host thread) disarms it for good.
-  SetAutoRestart(true);
-  const bool completed = PostRequest(kMessageStart, wait);
-  return wait ? completed && state_.load() == kModelRunning : true;
+  // Armed with the post, before the wait, so that a stop requested while
+  // this start waits (from a callback, or another host thread) disarms it.
+  const bool completed = machine_.Post(kMessageStart, wait, true);
+  return wait ? completed && machine_.State() == kModelRunning : true;
 }
 
 bool CMetadataModelBase1::StopModel(bool wait) {
-  SetAutoRestart(false);
-  const bool completed = PostRequest(kMessageStop, wait);
-  return wait ? completed && state_.load() == kModelStopped : true;
+  machine_.SetAutoRestart(false);
+  const bool completed = machine_.Post(kMessageStop, wait, false);
+  return wait ? completed && machine_.State() == kModelStopped : true;
 }
 
 bool CMetadataModelBase1::GetModelState(int* out) {
   if (out == nullptr) return false;
-  *out = state_.load();
+  *out = machine_.State();
   return true;
 }
 
 void CMetadataModelBase1::SetAutoRestart(bool enabled) {
-  // The stamp first: the worker never sees the restart armed with an old one.
-  if (enabled) restart_stamp_.store(SysUtils::TickCountMs());
-  auto_restart_.store(enabled);
+  machine_.SetAutoRestart(enabled);
 }
-
-bool CMetadataModelBase1::OnOwnThread() const {
-  return IsCurrentThread() ||
-         delivery_thread_.load() == std::this_thread::get_id();
-}
-
-CMetadataModelBase1::DeliveryScope::DeliveryScope(CMetadataModelBase1* model)
-    : model_(model), previous_(model->delivery_thread_.load()) {
-  model_->delivery_thread_.store(std::this_thread::get_id());
-}
-
-CMetadataModelBase1::DeliveryScope::~DeliveryScope() {
-  model_->delivery_thread_.store(previous_);
-}
-
-// ---------------------------------------------------------------- requests
 
 bool CMetadataModelBase1::PostRequest(int32_t type, bool wait) {
-  if (wait && opened_.load() && IsRunning() && !OnOwnThread()) {
-    SysUtils::AprCond done;
-    if (done.IsValid()) {
-      {
-        SysUtils::ScopedLock lock(&QueueLock);
-        if (!accepting_) return false;
-        requests_.Post(type, &done);
-      }
-      return AwaitCompletion(&done);
-    }
-  }
-  // Nobody waits: on an unopened model, on the model's own threads, or when
-  // no event could be made.
-  SysUtils::ScopedLock lock(&QueueLock);
-  if (accepting_) requests_.Post(type, nullptr);
-  return !wait;
+  return machine_.Post(type, wait, false);
 }
 
-bool CMetadataModelBase1::AwaitCompletion(SysUtils::AprCond* done) {
-  for (;;) {
-    if (done->TimedWait(kWaitCheckMs)) return true;
-    if (IsRunning()) continue;
-    SysUtils::ScopedLock lock(&QueueLock);
-    if (requests_.Withdraw(done)) return false;
-    // Taken: the worker completes what it takes before it can end.
-  }
+void CMetadataModelBase1::Run() { machine_.RunWorker(); }
+
+// ---------------------------------------------------------------- machine
+
+bool CMetadataModelBase1::MachineOwner::StartWorker() {
+  return model_->Start();
 }
 
-// ---------------------------------------------------------------- worker
-
-void CMetadataModelBase1::Run() {
-  int32_t command = 0;
-  for (;;) {
-    if (PollCommand(&command)) {
-      if (command == kExitCommand) break;
-      Reply(kRefused);
-    }
-    RunCycle();
-    SysUtils::SleepMs(kCycleMs);
-  }
-  Reply(0);
+bool CMetadataModelBase1::MachineOwner::EndWorker() {
+  // A worker cannot end itself by the mailbox; its join then fails at once.
+  const bool told =
+      model_->SendCommand(StartStopMachine::kExitCommand, nullptr);
+  const bool joined = model_->Join();
+  return told && joined;
 }
 
-void CMetadataModelBase1::RunCycle() {
-  CMetadataMessage request;
-  int previous = kModelStopped;
-  bool taken = false;
-  {
-    SysUtils::ScopedLock lock(&QueueLock);
-    previous = state_.load();
-    taken = accepting_ && requests_.Take(&request);
-  }
-  if (taken) HandleRequest(&request);
-  NotifyStateChange(previous, state_.load());
-  if (auto_restart_.load() && state_.load() == kModelStopped &&
-      RestartDue(SysUtils::TickCountMs(), restart_stamp_.load())) {
-    StartModel(false);
-  }
+bool CMetadataModelBase1::MachineOwner::WorkerAlive() const {
+  return model_->IsRunning();
 }
 
-void CMetadataModelBase1::HandleRequest(CMetadataMessage* request) {
-  CompletionGuard guard(request);
-  switch (request->GetType()) {
-    case kMessageStart:
-      HandleStart();
-      break;
-    case kMessageStop:
-      HandleStop();
-      break;
-    default:
-      break;  // completed without effect
-  }
+bool CMetadataModelBase1::MachineOwner::OnWorkerThread() const {
+  return model_->IsCurrentThread();
 }
 
-void CMetadataModelBase1::HandleStart() {
-  if (state_.load() != kModelStopped) return;
-  state_.store(kModelStarting);
-  const bool started = OnStart();
-  state_.store(started ? kModelRunning : kModelStopped);
+bool CMetadataModelBase1::MachineOwner::TakeCommand(int32_t* command) {
+  return model_->PollCommand(command);
 }
 
-void CMetadataModelBase1::HandleStop() {
-  if (state_.load() == kModelStopped) return;
-  OnStop();  // the state becomes 0 whatever it says
-  state_.store(kModelStopped);
+void CMetadataModelBase1::MachineOwner::AnswerCommand(int32_t value) {
+  model_->Reply(value);
 }
 
-void CMetadataModelBase1::NotifyStateChange(int previous, int current) {
-  if (previous == kModelStopped && current == kModelRunning) {
-    Notify(kNotifyConnectionRestored);
-  } else if (previous == kModelRunning && current == kModelStopped) {
-    Notify(kNotifyConnectionLost);
-  }
+bool CMetadataModelBase1::MachineOwner::OpenHook() { return model_->OnOpen(); }
+
+bool CMetadataModelBase1::MachineOwner::CloseHook() {
+  return model_->OnClose();
+}
+
+bool CMetadataModelBase1::MachineOwner::StartHook() {
+  return model_->OnStart();
+}
+
+bool CMetadataModelBase1::MachineOwner::StopHook() { return model_->OnStop(); }
+
+void CMetadataModelBase1::MachineOwner::SendStateCode(int code) {
+  model_->Notify(code);
 }
 
 // ---------------------------------------------------------------- callbacks
