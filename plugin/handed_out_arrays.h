@@ -15,9 +15,13 @@ class HandedOutArrays {
   HandedOutArrays& operator=(const HandedOutArrays&) = delete;
 
   // Remembers a new array of `count` records; false when it cannot.
-  bool Keep(Record* array, size_t count) {
+  bool Keep(Record* array, size_t count) noexcept {
     if (array == nullptr) return false;
-    return records_.emplace(array, count).second;
+    try {
+      return records_.emplace(array, count).second;
+    } catch (...) {
+      return false;  // the caller frees what it could not hand out
+    }
   }
 
   // Forgets the array and sets *count to the records handed out with it,

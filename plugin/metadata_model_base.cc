@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "plugin/no_throw.h"
 #include "properties/property_description.h"
 #include "properties/property_store.h"
 #include "properties/text_field.h"
@@ -45,21 +46,29 @@ void CMetadataModelBase1::DefineModel() {
 
 // ---------------------------------------------------------------- life cycle
 
-bool CMetadataModelBase1::OpenModel() { return machine_.Open(); }
+bool CMetadataModelBase1::OpenModel() {
+  return NoThrow([&] { return machine_.Open(); });
+}
 
-bool CMetadataModelBase1::CloseModel() { return machine_.Close(); }
+bool CMetadataModelBase1::CloseModel() {
+  return NoThrow([&] { return machine_.Close(); });
+}
 
 bool CMetadataModelBase1::StartModel(bool wait) {
-  // Armed with the post, before the wait, so that a stop requested while
-  // this start waits (from a callback, or another host thread) disarms it.
-  const bool completed = machine_.Post(kMessageStart, wait, true);
-  return wait ? completed && machine_.State() == kModelRunning : true;
+  return NoThrow([&] {
+    // Armed with the post, before the wait, so that a stop requested while
+    // this start waits (from a callback, or another host thread) disarms it.
+    const bool completed = machine_.Post(kMessageStart, wait, true);
+    return wait ? completed && machine_.State() == kModelRunning : true;
+  });
 }
 
 bool CMetadataModelBase1::StopModel(bool wait) {
-  machine_.SetAutoRestart(false);
-  const bool completed = machine_.Post(kMessageStop, wait, false);
-  return wait ? completed && machine_.State() == kModelStopped : true;
+  return NoThrow([&] {
+    machine_.SetAutoRestart(false);
+    const bool completed = machine_.Post(kMessageStop, wait, false);
+    return wait ? completed && machine_.State() == kModelStopped : true;
+  });
 }
 
 bool CMetadataModelBase1::GetModelState(int* out) {
@@ -108,33 +117,44 @@ void CMetadataModelBase1::MachineOwner::AnswerCommand(int32_t value) {
   model_->Reply(value);
 }
 
-bool CMetadataModelBase1::MachineOwner::OpenHook() { return model_->OnOpen(); }
+bool CMetadataModelBase1::MachineOwner::OpenHook() {
+  return NoThrow([&] { return model_->OnOpen(); });
+}
 
 bool CMetadataModelBase1::MachineOwner::CloseHook() {
-  return model_->OnClose();
+  return NoThrow([&] { return model_->OnClose(); });
 }
 
 bool CMetadataModelBase1::MachineOwner::StartHook() {
-  return model_->OnStart();
+  return NoThrow([&] { return model_->OnStart(); });
 }
 
-bool CMetadataModelBase1::MachineOwner::StopHook() { return model_->OnStop(); }
+bool CMetadataModelBase1::MachineOwner::StopHook() {
+  return NoThrow([&] { return model_->OnStop(); });
+}
 
 void CMetadataModelBase1::MachineOwner::SendStateCode(int code) {
-  model_->Notify(code);
+  NoThrow([&] {
+    model_->Notify(code);
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------- callbacks
 
 bool CMetadataModelBase1::SetMetadataCallback(MetadataCallback fn,
                                               void* context) {
-  metadata_callback_.Set(fn, context);
-  return true;
+  return NoThrow([&] {
+    metadata_callback_.Set(fn, context);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::SetNotifyCallback(NotifyCallback fn, void* context) {
-  notify_callback_.Set(fn, context);
-  return true;
+  return NoThrow([&] {
+    notify_callback_.Set(fn, context);
+    return true;
+  });
 }
 
 void CMetadataModelBase1::Notify(int code) {
@@ -179,10 +199,12 @@ bool CMetadataModelBase1::SetModelFlag(bool value) {
 }
 
 bool CMetadataModelBase1::GetLastErrorText(char out[257]) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&error_lock_);
-  WriteTextField(last_error_text_, out, 257);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&error_lock_);
+    WriteTextField(last_error_text_, out, 257);
+    return true;
+  });
 }
 
 void CMetadataModelBase1::SetLastErrorText(const std::string& text) {
@@ -211,10 +233,12 @@ bool CMetadataModelBase1::GetChannelTypeIdCount(int* count) {
 }
 
 bool CMetadataModelBase1::GetChannelTypeIds(char (*out)[65], int count) {
-  if (out == nullptr) return false;
-  const size_t n = CopyCount(count, channel_type_ids_.size());
-  for (size_t i = 0; i < n; ++i) WriteTextField(channel_type_ids_[i], out[i]);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    const size_t n = CopyCount(count, channel_type_ids_.size());
+    for (size_t i = 0; i < n; ++i) WriteTextField(channel_type_ids_[i], out[i]);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelTypeInfoCount(int* count) {
@@ -224,180 +248,220 @@ bool CMetadataModelBase1::GetChannelTypeInfoCount(int* count) {
 }
 
 bool CMetadataModelBase1::GetChannelTypeInfos(ChannelTypeInfo* out, int count) {
-  if (out == nullptr) return false;
-  const size_t n = CopyCount(count, channel_type_infos_.size());
-  for (size_t i = 0; i < n; ++i) {
-    WriteChannelTypeInfo(channel_type_infos_[i], &out[i]);
-  }
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    const size_t n = CopyCount(count, channel_type_infos_.size());
+    for (size_t i = 0; i < n; ++i) {
+      WriteChannelTypeInfo(channel_type_infos_[i], &out[i]);
+    }
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelTypeTagCount(const char* typeId,
                                                  int* count) {
-  if (count == nullptr) return false;
-  *count = 0;
-  for (const ChannelTypeDefinition& definition : channel_type_infos_) {
-    if (SameText(definition.id, typeId)) {
-      *count = static_cast<int>(definition.tags.size());
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    *count = 0;
+    for (const ChannelTypeDefinition& definition : channel_type_infos_) {
+      if (SameText(definition.id, typeId)) {
+        *count = static_cast<int>(definition.tags.size());
+      }
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelTypeTags(const char* typeId,
                                              char (*out)[65], int count) {
-  if (out == nullptr) return false;
-  for (const ChannelTypeDefinition& definition : channel_type_infos_) {
-    if (!SameText(definition.id, typeId)) continue;
-    const size_t n = CopyCount(count, definition.tags.size());
-    for (size_t i = 0; i < n; ++i) WriteTextField(definition.tags[i], out[i]);
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    for (const ChannelTypeDefinition& definition : channel_type_infos_) {
+      if (!SameText(definition.id, typeId)) continue;
+      const size_t n = CopyCount(count, definition.tags.size());
+      for (size_t i = 0; i < n; ++i) WriteTextField(definition.tags[i], out[i]);
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::CheckChannelTypeLimit(unsigned requested,
                                                 const char* typeId) {
-  uint32_t limit = 0;
-  for (const ChannelTypeDefinition& definition : channel_type_infos_) {
-    if (SameText(definition.id, typeId)) {
-      limit = static_cast<uint32_t>(definition.limit);
-      break;
+  return NoThrow([&] {
+    uint32_t limit = 0;
+    for (const ChannelTypeDefinition& definition : channel_type_infos_) {
+      if (SameText(definition.id, typeId)) {
+        limit = static_cast<uint32_t>(definition.limit);
+        break;
+      }
     }
-  }
-  return requested <= limit;
+    return requested <= limit;
+  });
 }
 
 bool CMetadataModelBase1::GetGenericChannelTypeId(char out[257]) {
-  if (out == nullptr) return false;
-  WriteTextField(generic_channel_type_id_, out, 257);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    WriteTextField(generic_channel_type_id_, out, 257);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetGenericChannelTypeName(char out[257]) {
-  if (out == nullptr) return false;
-  WriteTextField(generic_channel_type_name_, out, 257);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    WriteTextField(generic_channel_type_name_, out, 257);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetNotifyCodeCount(const char* id, int* count) {
-  if (count == nullptr) return false;
-  *count = 0;
-  for (const NotifyCodeList& list : notify_code_lists_) {
-    if (!SameText(list.id, id)) continue;
-    *count = static_cast<int>(list.codes.size());
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    *count = 0;
+    for (const NotifyCodeList& list : notify_code_lists_) {
+      if (!SameText(list.id, id)) continue;
+      *count = static_cast<int>(list.codes.size());
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::GetNotifyCodes(const char* id, int* codes,
                                          int count) {
-  if (codes == nullptr) return false;
-  for (const NotifyCodeList& list : notify_code_lists_) {
-    if (!SameText(list.id, id)) continue;
-    const size_t n = CopyCount(count, list.codes.size());
-    for (size_t i = 0; i < n; ++i) codes[i] = list.codes[i];
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (codes == nullptr) return false;
+    for (const NotifyCodeList& list : notify_code_lists_) {
+      if (!SameText(list.id, id)) continue;
+      const size_t n = CopyCount(count, list.codes.size());
+      for (size_t i = 0; i < n; ++i) codes[i] = list.codes[i];
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::GetMetadataSchemas(MetadataSchema** out, int* count) {
-  if (out == nullptr || count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  *count = static_cast<int>(metadata_schemas_.size());
-  *out = NewSchemaRecords(metadata_schemas_);
-  return *out != nullptr;
+  return NoThrow([&] {
+    if (out == nullptr || count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    *count = static_cast<int>(metadata_schemas_.size());
+    *out = NewSchemaRecords(metadata_schemas_);
+    return *out != nullptr;
+  });
 }
 
 bool CMetadataModelBase1::FreeMetadataSchemas(MetadataSchema** p, int count) {
-  if (p == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  // Every array handed out holds one record per schema, never more.
-  DeleteSchemaRecords(*p, CopyCount(count, metadata_schemas_.size()));
-  *p = nullptr;
-  return true;
+  return NoThrow([&] {
+    if (p == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    // Every array handed out holds one record per schema, never more.
+    DeleteSchemaRecords(*p, CopyCount(count, metadata_schemas_.size()));
+    *p = nullptr;
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------- channels
 
 bool CMetadataModelBase1::GetChildChannelCount(int64_t parentId, int* count) {
-  if (count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.ChildCount(parentId, model_id_.load(), count);
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.ChildCount(parentId, model_id_.load(), count);
+  });
 }
 
 bool CMetadataModelBase1::FindChildChannel(int64_t parentId, int64_t channelId,
                                            unsigned* index) {
-  if (index == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.FindChild(parentId, model_id_.load(), channelId, index);
+  return NoThrow([&] {
+    if (index == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.FindChild(parentId, model_id_.load(), channelId, index);
+  });
 }
 
 bool CMetadataModelBase1::GetChildChannelId(int64_t parentId, unsigned index,
                                             int64_t* channelId) {
-  if (channelId == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.GetChildId(parentId, model_id_.load(), index, channelId);
+  return NoThrow([&] {
+    if (channelId == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.GetChildId(parentId, model_id_.load(), index, channelId);
+  });
 }
 
 bool CMetadataModelBase1::SetChildChannelId(int64_t parentId, unsigned index,
                                             int64_t newId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.SetChildId(parentId, model_id_.load(), index, newId);
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.SetChildId(parentId, model_id_.load(), index, newId);
+  });
 }
 
 bool CMetadataModelBase1::GetChannelType(int64_t channelId, char out[65]) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  const CMetadataChannel* channel = channels_.FindChannel(channelId);
-  if (channel == nullptr) return false;
-  WriteTextField(channel->GetTypeId(), out, 65);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    const CMetadataChannel* channel = channels_.FindChannel(channelId);
+    if (channel == nullptr) return false;
+    WriteTextField(channel->GetTypeId(), out, 65);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::SetChannelType(int64_t channelId,
                                          const char* typeId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  CMetadataChannel* channel = channels_.FindChannel(channelId);
-  if (channel == nullptr) return false;
-  // An empty text is refused by the channel and still reported as done.
-  channel->SetTypeId(typeId == nullptr ? std::string() : std::string(typeId));
-  return true;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    CMetadataChannel* channel = channels_.FindChannel(channelId);
+    if (channel == nullptr) return false;
+    // An empty text is refused by the channel and still reported as done.
+    channel->SetTypeId(typeId == nullptr ? std::string() : std::string(typeId));
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelEnabled(int64_t channelId, bool* out) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  const CMetadataChannel* channel = channels_.FindChannel(channelId);
-  return channel != nullptr && channel->GetEnabled(out);
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    const CMetadataChannel* channel = channels_.FindChannel(channelId);
+    return channel != nullptr && channel->GetEnabled(out);
+  });
 }
 
 bool CMetadataModelBase1::SetChannelEnabled(int64_t channelId, bool enabled) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  CMetadataChannel* channel = channels_.FindChannel(channelId);
-  return channel != nullptr && channel->SetEnabled(enabled);
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    CMetadataChannel* channel = channels_.FindChannel(channelId);
+    return channel != nullptr && channel->SetEnabled(enabled);
+  });
 }
 
 bool CMetadataModelBase1::AddChannel(int64_t parentId, int64_t channelId,
                                      const char* typeId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  const std::string type_id = typeId == nullptr ? std::string() : typeId;
-  // The tree asks for the defaults only while this call holds ModelLock.
-  const ChannelTree::DefaultSettings defaults =
-      [this](const std::string& type) NO_THREAD_SAFETY_ANALYSIS {
-        std::vector<NameValuePair> settings;
-        CollectDefaultSettings(type, &settings);
-        return settings;
-      };
-  return channels_.Add(parentId, model_id_.load(), channelId, type_id,
-                       defaults) != ChannelTree::AddResult::kNoParent;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    const std::string type_id = typeId == nullptr ? std::string() : typeId;
+    // The tree asks for the defaults only while this call holds ModelLock.
+    const ChannelTree::DefaultSettings defaults =
+        [this](const std::string& type) NO_THREAD_SAFETY_ANALYSIS {
+          std::vector<NameValuePair> settings;
+          CollectDefaultSettings(type, &settings);
+          return settings;
+        };
+    return channels_.Add(parentId, model_id_.load(), channelId, type_id,
+                         defaults) != ChannelTree::AddResult::kNoParent;
+  });
 }
 
 bool CMetadataModelBase1::RemoveChannel(int64_t parentId, int64_t channelId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.Remove(parentId, model_id_.load(), channelId);
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.Remove(parentId, model_id_.load(), channelId);
+  });
 }
 
 // ---------------------------------------------------------------- properties
@@ -423,118 +487,139 @@ bool CMetadataModelBase1::CollectDefaultSettings(
 
 bool CMetadataModelBase1::GetModelPropertyInfos(PropertyDescriptionRecord** out,
                                                 int* count) {
-  if (out == nullptr || count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  int32_t n = 0;
-  PropertyDescriptionRecord* records = DescribeProperties(ModelProperties, &n);
-  if (!handed_out_properties_.Keep(records, static_cast<size_t>(n))) {
-    FreePropertyDescriptions(records, n);
-    return false;
-  }
-  *out = records;
-  *count = n;
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr || count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    int32_t n = 0;
+    PropertyDescriptionRecord* records =
+        DescribeProperties(ModelProperties, &n);
+    if (!handed_out_properties_.Keep(records, static_cast<size_t>(n))) {
+      FreePropertyDescriptions(records, n);
+      return false;
+    }
+    *out = records;
+    *count = n;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::FreeModelPropertyInfos(PropertyDescriptionRecord** p,
                                                  int count) {
-  if (p == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  size_t n = 0;
-  if (!handed_out_properties_.Return(*p, count, &n)) return false;
-  FreePropertyDescriptions(*p, static_cast<int32_t>(n));
-  *p = nullptr;
-  return true;
+  return NoThrow([&] {
+    if (p == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    size_t n = 0;
+    if (!handed_out_properties_.Return(*p, count, &n)) return false;
+    FreePropertyDescriptions(*p, static_cast<int32_t>(n));
+    *p = nullptr;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelPropertyInfos(
     ChannelTypeDescriptionRecord** out, int* count) {
-  if (out == nullptr || count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  int32_t n = 0;
-  ChannelTypeDescriptionRecord* records =
-      DescribeChannelTypes(ChannelTypeProperties, &n);
-  if (!handed_out_channel_types_.Keep(records, static_cast<size_t>(n))) {
-    FreeChannelTypeDescriptions(records, n);
-    return false;
-  }
-  *out = records;
-  *count = n;
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr || count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    int32_t n = 0;
+    ChannelTypeDescriptionRecord* records =
+        DescribeChannelTypes(ChannelTypeProperties, &n);
+    if (!handed_out_channel_types_.Keep(records, static_cast<size_t>(n))) {
+      FreeChannelTypeDescriptions(records, n);
+      return false;
+    }
+    *out = records;
+    *count = n;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::FreeChannelPropertyInfos(
     ChannelTypeDescriptionRecord** p, int count) {
-  if (p == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  size_t n = 0;
-  if (!handed_out_channel_types_.Return(*p, count, &n)) return false;
-  FreeChannelTypeDescriptions(*p, static_cast<int32_t>(n));
-  *p = nullptr;
-  return true;
+  return NoThrow([&] {
+    if (p == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    size_t n = 0;
+    if (!handed_out_channel_types_.Return(*p, count, &n)) return false;
+    FreeChannelTypeDescriptions(*p, static_cast<int32_t>(n));
+    *p = nullptr;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetModelSettingCount(int* count) {
-  if (count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  *count = static_cast<int>(ModelProperties.size());
-  return true;
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    *count = static_cast<int>(ModelProperties.size());
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetModelSettings(PropertyValueRecord* out,
                                            int count) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  WriteModelSettings(ModelProperties, out, count);
-  // A host must not read records that were not written as if they were.
-  return count >= 0 && static_cast<size_t>(count) >= ModelProperties.size();
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    WriteModelSettings(ModelProperties, out, count);
+    // A host must not read records that were not written as if they were.
+    return count >= 0 && static_cast<size_t>(count) >= ModelProperties.size();
+  });
 }
 
 bool CMetadataModelBase1::SetModelSettings(const PropertyValueRecord* in,
                                            int count) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  return ApplyModelSettings(ModelProperties, in, count);
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    return ApplyModelSettings(ModelProperties, in, count);
+  });
 }
 
 bool CMetadataModelBase1::GetChannelSettingCount(int64_t channelId,
                                                  int* count) {
-  if (count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  for (const CMetadataChannel& channel : channels_.TopLevel()) {
-    if (channel.GetId() != channelId) continue;
-    std::vector<NameValuePair> settings;
-    channel.GetSettings(&settings);
-    *count = static_cast<int>(settings.size());
-  }
-  return true;
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    for (const CMetadataChannel& channel : channels_.TopLevel()) {
+      if (channel.GetId() != channelId) continue;
+      std::vector<NameValuePair> settings;
+      channel.GetSettings(&settings);
+      *count = static_cast<int>(settings.size());
+    }
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelSettings(int64_t channelId,
                                              PropertyValueRecord* out,
                                              int count) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  for (const CMetadataChannel& channel : channels_.TopLevel()) {
-    if (channel.GetId() != channelId) continue;
-    std::vector<NameValuePair> settings;
-    channel.GetSettings(&settings);
-    WriteValueRecords(settings, out, count);
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    for (const CMetadataChannel& channel : channels_.TopLevel()) {
+      if (channel.GetId() != channelId) continue;
+      std::vector<NameValuePair> settings;
+      channel.GetSettings(&settings);
+      WriteValueRecords(settings, out, count);
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::SetChannelSettings(int64_t channelId,
                                              const PropertyValueRecord* in,
                                              int count) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  std::vector<NameValuePair> pairs = ReadValueRecords(in, count);
-  bool result = true;
-  for (CMetadataChannel& channel : channels_.TopLevel()) {
-    if (channel.GetId() != channelId) continue;
-    // Every matching channel is validated, whatever an earlier one found.
-    result = ValidateChannelSettings(channel.GetTypeId(), &pairs) && result;
-    channel.SetSettings(pairs);
-  }
-  return result;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    std::vector<NameValuePair> pairs = ReadValueRecords(in, count);
+    bool result = true;
+    for (CMetadataChannel& channel : channels_.TopLevel()) {
+      if (channel.GetId() != channelId) continue;
+      // Every matching channel is validated, whatever an earlier one found.
+      result = ValidateChannelSettings(channel.GetTypeId(), &pairs) && result;
+      channel.SetSettings(pairs);
+    }
+    return result;
+  });
 }

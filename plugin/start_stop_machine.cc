@@ -1,6 +1,7 @@
 #include "plugin/start_stop_machine.h"
 
 #include "mds/plugin_model.h"
+#include "plugin/no_throw.h"
 #include "plugin/restart_due.h"
 #include "sysutils/sleep.h"
 #include "sysutils/tick_count.h"
@@ -148,7 +149,11 @@ void StartStopMachine::RunWorker() {
       if (command == kExitCommand) break;
       owner_->AnswerCommand(kRefused);
     }
-    RunCycle();
+    // A cycle that fails (an allocation, say) is the worker's loss alone.
+    NoThrow([this] {
+      RunCycle();
+      return true;
+    });
     SysUtils::SleepMs(kCycleMs);
   }
   // Close's stop runs here, so the host's closing thread sees no callback.
