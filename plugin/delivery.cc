@@ -9,11 +9,6 @@
 void DeliverMessage(const char* text, int length, CMetadataModelBase1* model) {
   if (model == nullptr || text == nullptr) return;
   StartStopMachine::DeliveryScope scope(&model->machine_);
-  if (std::strcmp(text, kConnectionLostMarker) == 0) {
-    model->StopModel(false);
-    model->SetAutoRestart(true);
-    return;
-  }
   // A message lost to a failure on the way is dropped; the receiver goes on.
   NoThrow([&] {
     model->OnMessage(text, length);
