@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/record_text.h"
+#include "mds/plugin_model.h"
 #include "tests/e2e/frame_ledger.h"
 #include "tests/e2e/hang_guard.h"
 #include "tests/e2e/plugin_test.h"
@@ -106,7 +107,8 @@ TEST_F(HostFireTest, SlowMetadataCallbackLosesNothing) {
   EXPECT_TRUE(report.Clean()) << report.Describe();
   EXPECT_EQ(report.delivered, 200u);
   EXPECT_EQ(model_->State(), 1);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored}));
 
   // A stop while a backlog waits: it returns, and nothing comes after it.
   FrameLedger backlog;
@@ -162,7 +164,7 @@ TEST_F(HostFireTest, StopAndCloseFromTheStopCodeRefuseAtOnce) {
     InsideResults inside;
     IPluginModel2* plugin = model->model();
     model->host()->SetNotifyAction([plugin, &inside](const NotifyCall& call) {
-      if (call.code != 3600) return;
+      if (call.code != kNotifyConnectionLost) return;
       const bool stopped = plugin->StopModel(true);
       const bool closed = plugin->CloseModel();
       std::lock_guard<std::mutex> lock(inside.mutex);
@@ -183,7 +185,10 @@ TEST_F(HostFireTest, StopAndCloseFromTheStopCodeRefuseAtOnce) {
       HangGuard guard("CloseModel after the stop", kCallTimeoutMs);
       EXPECT_TRUE(plugin->CloseModel());
     }
-    EXPECT_EQ(model->host()->Codes(), (std::vector<int>{3601, 3601, 3600}));
+    EXPECT_EQ(
+        model->host()->Codes(),
+        (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                          kNotifyConnectionLost}));
   }
 }
 
@@ -215,7 +220,7 @@ TEST_F(HostFireTest, ReleaseFromInsideEitherCallbackIsRefused) {
           [&](const MetadataCall&) { try_release(); });
     } else {
       model->host()->SetNotifyAction([&](const NotifyCall& call) {
-        if (call.code == 3601) try_release();
+        if (call.code == kNotifyConnectionRestored) try_release();
       });
     }
     ASSERT_NO_FATAL_FAILURE(StartOn(model.get(), server_.get(), {{10, "3"}}));
@@ -262,7 +267,7 @@ TEST_F(HostFireTest, CallbacksReRegisteredWhileFramesFlow) {
     HangGuard guard("StopModel(true) after re-registering", kCallTimeoutMs);
     EXPECT_TRUE(plugin->StopModel(true));
   }
-  EXPECT_TRUE(hosts.back()->WaitForCode(3600, 1, kPromptMs));
+  EXPECT_TRUE(hosts.back()->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
 
   // Hosts in registration order saw consecutive stretches of one stream.
   std::vector<int64_t> all;
@@ -398,7 +403,9 @@ TEST_F(HostFireTest, HostThreadsChangeChannelsAndSettingsWhileFramesFlow) {
       model_->session()->ModelSettings(),
       (std::vector<Setting>{{"ModelLPRServerIP", "127.0.0.1"},
                             {"ModelLPRServerPort", std::to_string(port)}}));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored,
+                                             kNotifyConnectionLost}));
 }
 
 }  // namespace

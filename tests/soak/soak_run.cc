@@ -11,7 +11,6 @@
 #include "host/plugin_library.h"
 #include "server/substitute_server.h"
 #include "tests/e2e/code_sequence.h"
-#include "tests/e2e/connection_ending.h"
 #include "tests/soak/soak_tally.h"
 
 namespace {
@@ -31,19 +30,20 @@ constexpr int64_t kRssSlackKib = 4096;
 constexpr int64_t kRssSlackPercent = 5;
 constexpr int64_t kFdSlack = 3;
 
-enum class Fault { kClose, kReset, kHalfClose, kRefuse };
-constexpr Fault kFaultCycle[] = {Fault::kClose, Fault::kReset,
-                                 Fault::kHalfClose, Fault::kRefuse};
+constexpr ConnectionEnding kFaultCycle[] = {
+    ConnectionEnding::kClose, ConnectionEnding::kReset,
+    ConnectionEnding::kHalfClose, ConnectionEnding::kRefuse};
 
-const char* FaultName(Fault fault) {
+// The names of the summary line.
+const char* FaultName(ConnectionEnding fault) {
   switch (fault) {
-    case Fault::kClose:
+    case ConnectionEnding::kClose:
       return "close";
-    case Fault::kReset:
+    case ConnectionEnding::kReset:
       return "reset";
-    case Fault::kHalfClose:
+    case ConnectionEnding::kHalfClose:
       return "half-close";
-    case Fault::kRefuse:
+    case ConnectionEnding::kRefuse:
       return "refuse";
   }
   return "?";
@@ -128,7 +128,7 @@ bool SoakRun::Run() {
   e2e::ProcessSample last;
   int64_t samples_after_warmup = 0;
   size_t next_fault_kind = 0;
-  std::map<Fault, int64_t> faults;
+  std::map<ConnectionEnding, int64_t> faults;
 
   while (Clock::now() < end) {
     const Clock::time_point now = Clock::now();
@@ -141,23 +141,11 @@ bool SoakRun::Run() {
     // clients would test nothing.
     if (now >= next_fault && listen_at == Clock::time_point::max() &&
         server.ClientCount() > 0) {
-      const Fault fault = kFaultCycle[next_fault_kind++ % 4];
+      const ConnectionEnding fault = kFaultCycle[next_fault_kind++ % 4];
       ++faults[fault];
-      switch (fault) {
-        case Fault::kClose:
-          e2e::EndConnections(&server, e2e::Ending::kClose);
-          break;
-        case Fault::kReset:
-          e2e::EndConnections(&server, e2e::Ending::kReset);
-          break;
-        case Fault::kHalfClose:
-          e2e::EndConnections(&server, e2e::Ending::kHalfClose);
-          break;
-        case Fault::kRefuse:
-          server.StopListening();
-          e2e::EndConnections(&server, e2e::Ending::kClose);
-          listen_at = now + Seconds(options_.refuse_s);
-          break;
+      server.EndConnections(fault);
+      if (fault == ConnectionEnding::kRefuse) {
+        listen_at = now + Seconds(options_.refuse_s);
       }
       next_fault = now + Seconds(options_.fault_every_s);
     }
@@ -239,7 +227,7 @@ bool SoakRun::Run() {
       static_cast<long long>(counts.misrouted + counts.unknown_channel),
       static_cast<long long>(counts.corrupted));
   std::printf("mds_soak: faults:");
-  for (Fault fault : kFaultCycle) {
+  for (ConnectionEnding fault : kFaultCycle) {
     std::printf(" %lld %s", static_cast<long long>(faults[fault]),
                 FaultName(fault));
   }
