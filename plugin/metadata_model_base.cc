@@ -94,7 +94,10 @@ bool CMetadataModelBase1::MachineOwner::StartWorker() {
 }
 
 bool CMetadataModelBase1::MachineOwner::EndWorker() {
-  // A worker cannot end itself by the mailbox; its join then fails at once.
+  // A worker already gone (a close whose OnClose failed) only needs its
+  // join, so that the close can be tried again. A worker cannot end itself
+  // by the mailbox; its join then fails at once.
+  if (!model_->IsRunning()) return model_->Join();
   const bool told =
       model_->SendCommand(StartStopMachine::kExitCommand, nullptr);
   const bool joined = model_->Join();

@@ -152,9 +152,9 @@ class CMetadataModelBase1 : public IPluginModel2,
   virtual bool DefineGenericChannelType() = 0;
 
   // Positions 57-60: the connection hooks, run without ModelLock. OnOpen and
-  // OnClose run on the host thread that opens or closes; OnStart and OnStop on
-  // the worker (OnStop on the closing thread when the worker has ended while
-  // the model still ran). OnStart sets the last error text when it fails.
+  // OnClose run on the host thread that opens or closes; OnStart and OnStop
+  // only on the worker, a close's stop included. OnStart sets the last error
+  // text when it fails. An exception from a hook counts as false.
   virtual bool OnOpen() = 0;
   virtual bool OnClose() = 0;
   virtual bool OnStart() = 0;

@@ -60,7 +60,9 @@ bool StartStopMachine::Open() {
     return false;
   }
   {
+    // A fresh open starts with nothing armed: only a StartModel starts.
     SysUtils::ScopedLock lock(&QueueLock);
+    auto_restart_.store(false);
     accepting_ = true;
   }
   opened_.store(true);

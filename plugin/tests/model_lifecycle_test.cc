@@ -90,6 +90,12 @@ TEST_F(ModelLifecycleTest, FailedOnCloseKeepsTheModelMarkedOpen) {
   EXPECT_FALSE(model_->IsRunning());  // the worker ended before OnClose
   EXPECT_TRUE(model_->OpenModel());   // still open: nothing is opened again
   EXPECT_EQ(log_.Count("OnOpen"), 1);
+  // The close can be tried again; once OnClose succeeds the model opens anew.
+  log_.close_ok = true;
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_TRUE(model_->OpenModel());
+  EXPECT_TRUE(model_->IsRunning());
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnClose", "OnClose", "OnOpen"}));
 }
 
 TEST_F(ModelLifecycleTest, StartWithWaitWhenOnStartFails) {
