@@ -2,7 +2,8 @@
 // stream on a thread of its own, frames it, drops keep-alives, hands every
 // other message to the model, and reports and repairs lost connections.
 // Owned by the model; Open and Close are called from the model's worker
-// thread, everything else runs on the receiver thread.
+// thread, everything else runs on the receiver thread. IsRunning() is the
+// receiver thread being alive, not the line being connected.
 #ifndef VEDURI_VEDURI_RECEIVER_H_
 #define VEDURI_VEDURI_RECEIVER_H_
 
