@@ -91,6 +91,10 @@ bool SoakRun::Run() {
   const std::map<int64_t, int32_t> channels = {
       {101, 1}, {102, 2}, {103, 3}, {104, 4}};
   SoakTally tally(channels);
+  // Declared before the session: outlives the model and its callbacks.
+  e2e::FakeHost host(e2e::FakeHost::Keep::kCountOnly);
+  host.SetMetadataAction(
+      [&tally](const e2e::MetadataCall& call) { tally.Take(call); });
   IPluginModel2* model = library.create()();
   if (model == nullptr) {
     Fail("CreatePluginModel returned null");
@@ -102,8 +106,8 @@ bool SoakRun::Run() {
   for (const auto& channel : channels) {
     channel_options.push_back({channel.first, std::to_string(channel.second)});
   }
-  if (!session->Register(kModelId, &SoakTally::OnMetadata, &SoakTally::OnNotify,
-                         &tally, &error) ||
+  if (!session->Register(kModelId, &e2e::FakeHost::OnMetadata,
+                         &e2e::FakeHost::OnNotify, &host, &error) ||
       !session->ApplySettings(
           {{"ModelLPRServerIP", "127.0.0.1"},
            {"ModelLPRServerPort", std::to_string(server.port())}},
@@ -177,6 +181,7 @@ bool SoakRun::Run() {
   tally.WaitForDelivered(sent, kDrainMs);
   session.reset();
   const SoakCounts counts = tally.Snapshot();
+  const std::vector<int> codes = host.Codes();
 
   if (counts.delivered < sent) {
     Fail(std::to_string(sent - counts.delivered) +
@@ -197,12 +202,12 @@ bool SoakRun::Run() {
   if (counts.corrupted > 0) {
     Fail(std::to_string(counts.corrupted) + " messages arrived broken");
   }
-  const std::string code_problem = e2e::CodeSequenceProblem(counts.codes);
+  const std::string code_problem = e2e::CodeSequenceProblem(codes);
   if (!code_problem.empty()) Fail("notify codes: " + code_problem);
   int64_t losses = 0;
   int64_t restores = 0;
-  for (size_t i = 2; i < counts.codes.size(); ++i) {
-    (counts.codes[i] == kNotifyConnectionLost ? losses : restores) += 1;
+  for (size_t i = 2; i < codes.size(); ++i) {
+    (codes[i] == kNotifyConnectionLost ? losses : restores) += 1;
   }
   if (!warm || samples_after_warmup == 0) {
     Fail("the run was too short to measure anything after the warm-up");
