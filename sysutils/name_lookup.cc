@@ -6,7 +6,22 @@
 #include "sysutils/apr_pool.h"
 #include "sysutils/apr_root.h"
 
-#if defined(__GLIBC__)
+// The thread sanitizer cannot follow the threads the system resolver starts
+// for an asynchronous lookup, so its builds take the blocking one.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MDS_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define MDS_THREAD_SANITIZER 1
+#endif
+
+#if defined(__GLIBC__) && !defined(MDS_THREAD_SANITIZER)
+#define MDS_LOOKUP_WITH_DEADLINE 1
+#endif
+
+#if defined(MDS_LOOKUP_WITH_DEADLINE)
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <time.h>
@@ -17,7 +32,7 @@
 
 namespace SysUtils {
 
-#if defined(__GLIBC__)
+#if defined(MDS_LOOKUP_WITH_DEADLINE)
 
 // One asynchronous request; the system holds its address until it is done.
 class LingeringLookups::Lookup {
@@ -161,6 +176,14 @@ void LingeringLookups::Keep(std::unique_ptr<Lookup>) {}
 void LingeringLookups::Reap() {}
 
 #endif
+
+bool LookupHasDeadline() {
+#if defined(MDS_LOOKUP_WITH_DEADLINE)
+  return true;
+#else
+  return false;
+#endif
+}
 
 size_t LingeringLookups::Count() {
   std::lock_guard<std::mutex> lock(mutex_);

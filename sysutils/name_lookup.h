@@ -17,9 +17,12 @@ namespace SysUtils {
 // kSuccess with *address set to dotted IPv4 text; a numeric address is taken
 // as it is. A lookup that has not finished after timeout_ms is given up
 // (IsTimeUp). A failed lookup gives the resolver's error as APR reports it.
-// Where the system offers no lookup with a deadline, the lookup blocks.
+// Where the system offers no lookup with a deadline (and in builds for the
+// thread sanitizer), the lookup blocks.
 Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
                   std::string* address);
+// False where LookUpIPv4 blocks whatever its time-out.
+bool LookupHasDeadline();
 
 // The lookups given up while the system still works on them: kept until the
 // system lets go of them and freed by the next lookup that finds them done;
