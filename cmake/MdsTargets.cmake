@@ -19,3 +19,20 @@ function(mds_add_test)
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS ${labels} TIMEOUT 300)
 endfunction()
+
+# mds_export_folder(TARGET FOLDER)
+# The target's users see only FOLDER: a generated folder in the build tree
+# holds a single link named after it, so "#include "FOLDER/x.h"" resolves
+# only for targets that link TARGET, and the build enforces the layering.
+function(mds_export_folder target folder)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()

@@ -54,12 +54,11 @@ Records NewRecords(size_t count) {
   return records;
 }
 
-// A field's text: up to its first NUL and at most size-1 bytes.
+// A field's text: up to its first NUL, at most the whole field.
 std::string FieldText(const char* field, size_t size) {
-  const char* nul =
-      static_cast<const char*>(std::memchr(field, '\0', size - 1));
-  return std::string(
-      field, nul == nullptr ? size - 1 : static_cast<size_t>(nul - field));
+  const char* nul = static_cast<const char*>(std::memchr(field, '\0', size));
+  return std::string(field,
+                     nul == nullptr ? size : static_cast<size_t>(nul - field));
 }
 
 // The field holds `text` followed by NUL bytes up to its last byte.

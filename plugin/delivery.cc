@@ -4,25 +4,28 @@
 
 #include "mds/plugin_model.h"
 #include "plugin/metadata_model_base.h"
+#include "plugin/no_throw.h"
 
 void DeliverMessage(const char* text, int length, CMetadataModelBase1* model) {
   if (model == nullptr || text == nullptr) return;
-  CMetadataModelBase1::DeliveryScope scope(model);
-  if (std::strcmp(text, kConnectionLostMarker) == 0) {
-    model->StopModel(false);
-    model->SetAutoRestart(true);
-    return;
-  }
-  model->OnMessage(text, length);
+  StartStopMachine::DeliveryScope scope(&model->machine_);
+  // A message lost to a failure on the way is dropped; the receiver goes on.
+  NoThrow([&] {
+    model->OnMessage(text, length);
+    return true;
+  });
 }
 
 void DeliverConnectionMarker(const char* text, int /*length*/,
                              CMetadataModelBase1* model) {
   if (model == nullptr || text == nullptr) return;
-  CMetadataModelBase1::DeliveryScope scope(model);
-  if (std::strcmp(text, kConnectionLostMarker) == 0) {
-    model->Notify(kNotifyConnectionLost);
-  } else if (std::strcmp(text, kConnectionRestoreMarker) == 0) {
-    model->Notify(kNotifyConnectionRestored);
-  }
+  StartStopMachine::DeliveryScope scope(&model->machine_);
+  NoThrow([&] {
+    if (std::strcmp(text, kConnectionLostMarker) == 0) {
+      model->Notify(kNotifyConnectionLost);
+    } else if (std::strcmp(text, kConnectionRestoreMarker) == 0) {
+      model->Notify(kNotifyConnectionRestored);
+    }
+    return true;
+  });
 }

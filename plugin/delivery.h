@@ -10,9 +10,9 @@ class CMetadataModelBase1;
 inline constexpr char kConnectionLostMarker[] = "##CONNECTION_LOST##";
 inline constexpr char kConnectionRestoreMarker[] = "##CONNECTION_RESTORE##";
 
-// The lost marker stops the model without waiting and arms the automatic
-// restart; any other text goes to the model's OnMessage with its length. A
-// null model or text does nothing.
+// The text goes to the model's OnMessage with its length; a null model or
+// text does nothing. Connection markers travel only by
+// DeliverConnectionMarker: a framed message can never equal one.
 void DeliverMessage(const char* text, int length, CMetadataModelBase1* model);
 
 // The lost marker notifies 3600, the restore marker 3601; any other text, a

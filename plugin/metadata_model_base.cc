@@ -2,28 +2,13 @@
 
 #include <cstring>
 
-#include "plugin/restart_due.h"
+#include "plugin/no_throw.h"
 #include "properties/property_description.h"
 #include "properties/property_store.h"
 #include "properties/text_field.h"
 #include "properties/value_records.h"
-#include "sysutils/sleep.h"
-#include "sysutils/tick_count.h"
 
 namespace {
-
-// Completes a taken request however its handling ends, so that a waiting
-// poster is always released.
-class CompletionGuard {
- public:
-  explicit CompletionGuard(CMetadataMessage* request) : request_(request) {}
-  ~CompletionGuard() { request_->Complete(); }
-  CompletionGuard(const CompletionGuard&) = delete;
-  CompletionGuard& operator=(const CompletionGuard&) = delete;
-
- private:
-  CMetadataMessage* const request_;
-};
 
 bool SameText(const std::string& a, const char* b) {
   return b != nullptr && a == b;
@@ -35,218 +20,144 @@ CMetadataModelBase1::CMetadataModelBase1()
     : model_info_(),
       model_type_(0),
       model_id_(0),
-      state_(kModelStopped),
-      accepting_(true),
-      restart_stamp_(0),
-      opened_(false),
-      auto_restart_(false),
       model_flag_(false),
-      delivery_thread_(std::thread::id()) {}
+      machine_owner_(this),
+      machine_(&machine_owner_) {}
 
 CMetadataModelBase1::~CMetadataModelBase1() {
-  EndWorker();
-  {
-    SysUtils::ScopedLock lock(&ModelLock);
-    ModelProperties.clear();
-    ChannelTypeProperties.clear();
-  }
-  // Requests still queued are discarded unhandled.
-  SysUtils::ScopedLock lock(&QueueLock);
-  requests_.clear();
+  // The concrete part is gone: end a worker left running without a hook.
+  machine_.Shutdown();
+  SysUtils::ScopedLock lock(&ModelLock);
+  ModelProperties.clear();
+  ChannelTypeProperties.clear();
 }
 
-void CMetadataModelBase1::EndWorker() {
-  auto_restart_.store(false);
-  {
-    SysUtils::ScopedLock lock(&QueueLock);
-    accepting_ = false;
-    requests_.clear();
-  }
-  // A worker cannot end itself by the mailbox; its join then fails at once.
-  if (IsRunning() && !IsCurrentThread()) SendCommand(kExitCommand, nullptr);
-  Join();
+void CMetadataModelBase1::DefineModel() {
+  // In this order, so the host sees a complete model from its first call on.
+  DefineModelInfo();
+  DefineModelType();
+  DefineChannelTypeIds();
+  DefineChannelTypeInfos();
+  DefineMetadataSchemas();
+  DefineProperties();
+  DefineGenericChannelType();
+  DefineNotifyCodes();
 }
 
 // ---------------------------------------------------------------- life cycle
 
 bool CMetadataModelBase1::OpenModel() {
-  if (opened_.load()) return true;
-  if (!OnOpen()) return false;
-  if (!Start()) return false;
-  opened_.store(true);
-  return true;
+  return NoThrow([&] { return machine_.Open(); });
 }
 
 bool CMetadataModelBase1::CloseModel() {
-  if (!opened_.load()) return true;
-  if (OnOwnThread()) {
-    // The worker cannot be ended from a thread it waits for or runs on.
-    if (state_.load() != kModelStopped) StopModel(false);
-    return false;
-  }
-  if (state_.load() != kModelStopped) StopModel(true);
-  if (!SendCommand(kExitCommand, nullptr)) return false;
-  if (!Join()) return false;
-  // A start queued after the stop may have run before the exit command.
-  const int previous = state_.load();
-  if (previous != kModelStopped) {
-    HandleStop();
-    NotifyStateChange(previous, state_.load());
-  }
-  if (!OnClose()) return false;
-  opened_.store(false);
-  return true;
+  return NoThrow([&] { return machine_.Close(); });
 }
 
 bool CMetadataModelBase1::StartModel(bool wait) {
-  // Armed before the wait, so that a stop requested while this start waits
-  // (from a callback, or another host thread) disarms it for good.
-  SetAutoRestart(true);
-  const bool completed = PostRequest(kMessageStart, wait);
-  return wait ? completed && state_.load() == kModelRunning : true;
+  return NoThrow([&] {
+    // Armed with the post, before the wait, so that a stop requested while
+    // this start waits (from a callback, or another host thread) disarms it.
+    const bool completed = machine_.Post(kMessageStart, wait, true);
+    return wait ? completed && machine_.State() == kModelRunning : true;
+  });
 }
 
 bool CMetadataModelBase1::StopModel(bool wait) {
-  SetAutoRestart(false);
-  const bool completed = PostRequest(kMessageStop, wait);
-  return wait ? completed && state_.load() == kModelStopped : true;
+  return NoThrow([&] {
+    machine_.SetAutoRestart(false);
+    const bool completed = machine_.Post(kMessageStop, wait, false);
+    return wait ? completed && machine_.State() == kModelStopped : true;
+  });
 }
 
 bool CMetadataModelBase1::GetModelState(int* out) {
   if (out == nullptr) return false;
-  *out = state_.load();
+  *out = machine_.State();
   return true;
 }
 
 void CMetadataModelBase1::SetAutoRestart(bool enabled) {
-  // The stamp first: the worker never sees the restart armed with an old one.
-  if (enabled) restart_stamp_.store(SysUtils::TickCountMs());
-  auto_restart_.store(enabled);
+  machine_.SetAutoRestart(enabled);
 }
-
-bool CMetadataModelBase1::OnOwnThread() const {
-  return IsCurrentThread() ||
-         delivery_thread_.load() == std::this_thread::get_id();
-}
-
-CMetadataModelBase1::DeliveryScope::DeliveryScope(CMetadataModelBase1* model)
-    : model_(model), previous_(model->delivery_thread_.load()) {
-  model_->delivery_thread_.store(std::this_thread::get_id());
-}
-
-CMetadataModelBase1::DeliveryScope::~DeliveryScope() {
-  model_->delivery_thread_.store(previous_);
-}
-
-// ---------------------------------------------------------------- requests
 
 bool CMetadataModelBase1::PostRequest(int32_t type, bool wait) {
-  if (wait && opened_.load() && IsRunning() && !OnOwnThread()) {
-    SysUtils::AprCond done;
-    if (done.IsValid()) {
-      {
-        SysUtils::ScopedLock lock(&QueueLock);
-        if (!accepting_) return false;
-        requests_.Post(type, &done);
-      }
-      return AwaitCompletion(&done);
-    }
-  }
-  // Nobody waits: on an unopened model, on the model's own threads, or when
-  // no event could be made.
-  SysUtils::ScopedLock lock(&QueueLock);
-  if (accepting_) requests_.Post(type, nullptr);
-  return !wait;
+  return machine_.Post(type, wait, false);
 }
 
-bool CMetadataModelBase1::AwaitCompletion(SysUtils::AprCond* done) {
-  for (;;) {
-    if (done->TimedWait(kWaitCheckMs)) return true;
-    if (IsRunning()) continue;
-    SysUtils::ScopedLock lock(&QueueLock);
-    if (requests_.Withdraw(done)) return false;
-    // Taken: the worker completes what it takes before it can end.
-  }
+void CMetadataModelBase1::Run() { machine_.RunWorker(); }
+
+// ---------------------------------------------------------------- machine
+
+bool CMetadataModelBase1::MachineOwner::StartWorker() {
+  return model_->Start();
 }
 
-// ---------------------------------------------------------------- worker
-
-void CMetadataModelBase1::Run() {
-  int32_t command = 0;
-  for (;;) {
-    if (PollCommand(&command)) {
-      if (command == kExitCommand) break;
-      Reply(kRefused);
-    }
-    RunCycle();
-    SysUtils::SleepMs(kCycleMs);
-  }
-  Reply(0);
+bool CMetadataModelBase1::MachineOwner::EndWorker() {
+  // A worker already gone (a close whose OnClose failed) only needs its
+  // join, so that the close can be tried again. A worker cannot end itself
+  // by the mailbox; its join then fails at once.
+  if (!model_->IsRunning()) return model_->Join();
+  const bool told =
+      model_->SendCommand(StartStopMachine::kExitCommand, nullptr);
+  const bool joined = model_->Join();
+  return told && joined;
 }
 
-void CMetadataModelBase1::RunCycle() {
-  CMetadataMessage request;
-  int previous = kModelStopped;
-  bool taken = false;
-  {
-    SysUtils::ScopedLock lock(&QueueLock);
-    previous = state_.load();
-    taken = accepting_ && requests_.Take(&request);
-  }
-  if (taken) HandleRequest(&request);
-  NotifyStateChange(previous, state_.load());
-  if (auto_restart_.load() && state_.load() == kModelStopped &&
-      RestartDue(SysUtils::TickCountMs(), restart_stamp_.load())) {
-    StartModel(false);
-  }
+bool CMetadataModelBase1::MachineOwner::WorkerAlive() const {
+  return model_->IsRunning();
 }
 
-void CMetadataModelBase1::HandleRequest(CMetadataMessage* request) {
-  CompletionGuard guard(request);
-  switch (request->GetType()) {
-    case kMessageStart:
-      HandleStart();
-      break;
-    case kMessageStop:
-      HandleStop();
-      break;
-    default:
-      break;  // completed without effect
-  }
+bool CMetadataModelBase1::MachineOwner::OnWorkerThread() const {
+  return model_->IsCurrentThread();
 }
 
-void CMetadataModelBase1::HandleStart() {
-  if (state_.load() != kModelStopped) return;
-  state_.store(kModelStarting);
-  const bool started = OnStart();
-  state_.store(started ? kModelRunning : kModelStopped);
+bool CMetadataModelBase1::MachineOwner::TakeCommand(int32_t* command) {
+  return model_->PollCommand(command);
 }
 
-void CMetadataModelBase1::HandleStop() {
-  if (state_.load() == kModelStopped) return;
-  OnStop();  // the state becomes 0 whatever it says
-  state_.store(kModelStopped);
+void CMetadataModelBase1::MachineOwner::AnswerCommand(int32_t value) {
+  model_->Reply(value);
 }
 
-void CMetadataModelBase1::NotifyStateChange(int previous, int current) {
-  if (previous == kModelStopped && current == kModelRunning) {
-    Notify(kNotifyConnectionRestored);
-  } else if (previous == kModelRunning && current == kModelStopped) {
-    Notify(kNotifyConnectionLost);
-  }
+bool CMetadataModelBase1::MachineOwner::OpenHook() {
+  return NoThrow([&] { return model_->OnOpen(); });
+}
+
+bool CMetadataModelBase1::MachineOwner::CloseHook() {
+  return NoThrow([&] { return model_->OnClose(); });
+}
+
+bool CMetadataModelBase1::MachineOwner::StartHook() {
+  return NoThrow([&] { return model_->OnStart(); });
+}
+
+bool CMetadataModelBase1::MachineOwner::StopHook() {
+  return NoThrow([&] { return model_->OnStop(); });
+}
+
+void CMetadataModelBase1::MachineOwner::SendStateCode(int code) {
+  NoThrow([&] {
+    model_->Notify(code);
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------- callbacks
 
 bool CMetadataModelBase1::SetMetadataCallback(MetadataCallback fn,
                                               void* context) {
-  metadata_callback_.Set(fn, context);
-  return true;
+  return NoThrow([&] {
+    metadata_callback_.Set(fn, context);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::SetNotifyCallback(NotifyCallback fn, void* context) {
-  notify_callback_.Set(fn, context);
-  return true;
+  return NoThrow([&] {
+    notify_callback_.Set(fn, context);
+    return true;
+  });
 }
 
 void CMetadataModelBase1::Notify(int code) {
@@ -291,10 +202,12 @@ bool CMetadataModelBase1::SetModelFlag(bool value) {
 }
 
 bool CMetadataModelBase1::GetLastErrorText(char out[257]) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&error_lock_);
-  WriteTextField(last_error_text_, out, 257);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&error_lock_);
+    WriteTextField(last_error_text_, out, 257);
+    return true;
+  });
 }
 
 void CMetadataModelBase1::SetLastErrorText(const std::string& text) {
@@ -323,10 +236,12 @@ bool CMetadataModelBase1::GetChannelTypeIdCount(int* count) {
 }
 
 bool CMetadataModelBase1::GetChannelTypeIds(char (*out)[65], int count) {
-  if (out == nullptr) return false;
-  const size_t n = CopyCount(count, channel_type_ids_.size());
-  for (size_t i = 0; i < n; ++i) WriteTextField(channel_type_ids_[i], out[i]);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    const size_t n = CopyCount(count, channel_type_ids_.size());
+    for (size_t i = 0; i < n; ++i) WriteTextField(channel_type_ids_[i], out[i]);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelTypeInfoCount(int* count) {
@@ -336,188 +251,228 @@ bool CMetadataModelBase1::GetChannelTypeInfoCount(int* count) {
 }
 
 bool CMetadataModelBase1::GetChannelTypeInfos(ChannelTypeInfo* out, int count) {
-  if (out == nullptr) return false;
-  const size_t n = CopyCount(count, channel_type_infos_.size());
-  for (size_t i = 0; i < n; ++i) {
-    WriteChannelTypeInfo(channel_type_infos_[i], &out[i]);
-  }
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    const size_t n = CopyCount(count, channel_type_infos_.size());
+    for (size_t i = 0; i < n; ++i) {
+      WriteChannelTypeInfo(channel_type_infos_[i], &out[i]);
+    }
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelTypeTagCount(const char* typeId,
                                                  int* count) {
-  if (count == nullptr) return false;
-  *count = 0;
-  for (const ChannelTypeDefinition& definition : channel_type_infos_) {
-    if (SameText(definition.id, typeId)) {
-      *count = static_cast<int>(definition.tags.size());
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    *count = 0;
+    for (const ChannelTypeDefinition& definition : channel_type_infos_) {
+      if (SameText(definition.id, typeId)) {
+        *count = static_cast<int>(definition.tags.size());
+      }
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelTypeTags(const char* typeId,
                                              char (*out)[65], int count) {
-  if (out == nullptr) return false;
-  for (const ChannelTypeDefinition& definition : channel_type_infos_) {
-    if (!SameText(definition.id, typeId)) continue;
-    const size_t n = CopyCount(count, definition.tags.size());
-    for (size_t i = 0; i < n; ++i) WriteTextField(definition.tags[i], out[i]);
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    for (const ChannelTypeDefinition& definition : channel_type_infos_) {
+      if (!SameText(definition.id, typeId)) continue;
+      const size_t n = CopyCount(count, definition.tags.size());
+      for (size_t i = 0; i < n; ++i) WriteTextField(definition.tags[i], out[i]);
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::CheckChannelTypeLimit(unsigned requested,
                                                 const char* typeId) {
-  uint32_t limit = 0;
-  for (const ChannelTypeDefinition& definition : channel_type_infos_) {
-    if (SameText(definition.id, typeId)) {
-      limit = static_cast<uint32_t>(definition.limit);
-      break;
+  return NoThrow([&] {
+    uint32_t limit = 0;
+    for (const ChannelTypeDefinition& definition : channel_type_infos_) {
+      if (SameText(definition.id, typeId)) {
+        limit = static_cast<uint32_t>(definition.limit);
+        break;
+      }
     }
-  }
-  return requested <= limit;
+    return requested <= limit;
+  });
 }
 
 bool CMetadataModelBase1::GetGenericChannelTypeId(char out[257]) {
-  if (out == nullptr) return false;
-  WriteTextField(generic_channel_type_id_, out, 257);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    WriteTextField(generic_channel_type_id_, out, 257);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetGenericChannelTypeName(char out[257]) {
-  if (out == nullptr) return false;
-  WriteTextField(generic_channel_type_name_, out, 257);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    WriteTextField(generic_channel_type_name_, out, 257);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetNotifyCodeCount(const char* id, int* count) {
-  if (count == nullptr) return false;
-  *count = 0;
-  for (const NotifyCodeList& list : notify_code_lists_) {
-    if (!SameText(list.id, id)) continue;
-    *count = static_cast<int>(list.codes.size());
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    *count = 0;
+    for (const NotifyCodeList& list : notify_code_lists_) {
+      if (!SameText(list.id, id)) continue;
+      *count = static_cast<int>(list.codes.size());
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::GetNotifyCodes(const char* id, int* codes,
                                          int count) {
-  if (codes == nullptr) return false;
-  for (const NotifyCodeList& list : notify_code_lists_) {
-    if (!SameText(list.id, id)) continue;
-    const size_t n = CopyCount(count, list.codes.size());
-    for (size_t i = 0; i < n; ++i) codes[i] = list.codes[i];
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (codes == nullptr) return false;
+    for (const NotifyCodeList& list : notify_code_lists_) {
+      if (!SameText(list.id, id)) continue;
+      const size_t n = CopyCount(count, list.codes.size());
+      for (size_t i = 0; i < n; ++i) codes[i] = list.codes[i];
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::GetMetadataSchemas(MetadataSchema** out, int* count) {
-  if (out == nullptr || count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  *count = static_cast<int>(metadata_schemas_.size());
-  *out = NewSchemaRecords(metadata_schemas_);
-  return *out != nullptr;
+  return NoThrow([&] {
+    if (out == nullptr || count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    *count = static_cast<int>(metadata_schemas_.size());
+    *out = NewSchemaRecords(metadata_schemas_);
+    return *out != nullptr;
+  });
 }
 
 bool CMetadataModelBase1::FreeMetadataSchemas(MetadataSchema** p, int count) {
-  if (p == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  // Every array handed out holds one record per schema, never more.
-  DeleteSchemaRecords(*p, CopyCount(count, metadata_schemas_.size()));
-  *p = nullptr;
-  return true;
+  return NoThrow([&] {
+    if (p == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    // Every array handed out holds one record per schema, never more.
+    DeleteSchemaRecords(*p, CopyCount(count, metadata_schemas_.size()));
+    *p = nullptr;
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------- channels
 
 bool CMetadataModelBase1::GetChildChannelCount(int64_t parentId, int* count) {
-  if (count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.ChildCount(parentId, model_id_.load(), count);
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.ChildCount(parentId, model_id_.load(), count);
+  });
 }
 
 bool CMetadataModelBase1::FindChildChannel(int64_t parentId, int64_t channelId,
                                            unsigned* index) {
-  if (index == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.FindChild(parentId, model_id_.load(), channelId, index);
+  return NoThrow([&] {
+    if (index == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.FindChild(parentId, model_id_.load(), channelId, index);
+  });
 }
 
 bool CMetadataModelBase1::GetChildChannelId(int64_t parentId, unsigned index,
                                             int64_t* channelId) {
-  if (channelId == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  return channels_.GetChildId(parentId, model_id_.load(), index, channelId);
+  return NoThrow([&] {
+    if (channelId == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    return channels_.GetChildId(parentId, model_id_.load(), index, channelId);
+  });
 }
 
 bool CMetadataModelBase1::SetChildChannelId(int64_t parentId, unsigned index,
                                             int64_t newId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  const bool done =
-      channels_.SetChildId(parentId, model_id_.load(), index, newId);
-  OnChannelsChanged();
-  return done;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    const bool done =
+        channels_.SetChildId(parentId, model_id_.load(), index, newId);
+    OnChannelsChanged();
+    return done;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelType(int64_t channelId, char out[65]) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  const CMetadataChannel* channel = channels_.FindChannel(channelId);
-  if (channel == nullptr) return false;
-  WriteTextField(channel->GetTypeId(), out, 65);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    const CMetadataChannel* channel = channels_.FindChannel(channelId);
+    if (channel == nullptr) return false;
+    WriteTextField(channel->GetTypeId(), out, 65);
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::SetChannelType(int64_t channelId,
                                          const char* typeId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  CMetadataChannel* channel = channels_.FindChannel(channelId);
-  if (channel == nullptr) return false;
-  // An empty text is refused by the channel and still reported as done.
-  channel->SetTypeId(typeId == nullptr ? std::string() : std::string(typeId));
-  return true;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    CMetadataChannel* channel = channels_.FindChannel(channelId);
+    if (channel == nullptr) return false;
+    // An empty text is refused by the channel and still reported as done.
+    channel->SetTypeId(typeId == nullptr ? std::string() : std::string(typeId));
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelEnabled(int64_t channelId, bool* out) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  const CMetadataChannel* channel = channels_.FindChannel(channelId);
-  return channel != nullptr && channel->GetEnabled(out);
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    const CMetadataChannel* channel = channels_.FindChannel(channelId);
+    return channel != nullptr && channel->GetEnabled(out);
+  });
 }
 
 bool CMetadataModelBase1::SetChannelEnabled(int64_t channelId, bool enabled) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  CMetadataChannel* channel = channels_.FindChannel(channelId);
-  return channel != nullptr && channel->SetEnabled(enabled);
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    CMetadataChannel* channel = channels_.FindChannel(channelId);
+    return channel != nullptr && channel->SetEnabled(enabled);
+  });
 }
 
 bool CMetadataModelBase1::AddChannel(int64_t parentId, int64_t channelId,
                                      const char* typeId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  const std::string type_id = typeId == nullptr ? std::string() : typeId;
-  // The tree asks for the defaults only while this call holds ModelLock.
-  const ChannelTree::DefaultSettings defaults =
-      [this](const std::string& type) NO_THREAD_SAFETY_ANALYSIS {
-        std::vector<NameValuePair> settings;
-        CollectDefaultSettings(type, &settings);
-        return settings;
-      };
-  const bool done =
-      channels_.Add(parentId, model_id_.load(), channelId, type_id, defaults) !=
-      ChannelTree::AddResult::kNoParent;
-  OnChannelsChanged();
-  return done;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    const std::string type_id = typeId == nullptr ? std::string() : typeId;
+    // The tree asks for the defaults only while this call holds ModelLock.
+    const ChannelTree::DefaultSettings defaults =
+        [this](const std::string& type) NO_THREAD_SAFETY_ANALYSIS {
+          std::vector<NameValuePair> settings;
+          CollectDefaultSettings(type, &settings);
+          return settings;
+        };
+    const bool done = channels_.Add(parentId, model_id_.load(), channelId,
+                                    type_id, defaults) !=
+                      ChannelTree::AddResult::kNoParent;
+    OnChannelsChanged();
+    return done;
+  });
 }
 
 bool CMetadataModelBase1::RemoveChannel(int64_t parentId, int64_t channelId) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  const bool done = channels_.Remove(parentId, model_id_.load(), channelId);
-  OnChannelsChanged();
-  return done;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    const bool done = channels_.Remove(parentId, model_id_.load(), channelId);
+    OnChannelsChanged();
+    return done;
+  });
 }
 
 // ---------------------------------------------------------------- properties
@@ -543,103 +498,140 @@ bool CMetadataModelBase1::CollectDefaultSettings(
 
 bool CMetadataModelBase1::GetModelPropertyInfos(PropertyDescriptionRecord** out,
                                                 int* count) {
-  if (out == nullptr || count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  int32_t n = 0;
-  *out = DescribeProperties(ModelProperties, &n);
-  *count = n;
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr || count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    int32_t n = 0;
+    PropertyDescriptionRecord* records =
+        DescribeProperties(ModelProperties, &n);
+    if (!handed_out_properties_.Keep(records, static_cast<size_t>(n))) {
+      FreePropertyDescriptions(records, n);
+      return false;
+    }
+    *out = records;
+    *count = n;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::FreeModelPropertyInfos(PropertyDescriptionRecord** p,
                                                  int count) {
-  if (p == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  FreePropertyDescriptions(*p, count);
-  *p = nullptr;
-  return true;
+  return NoThrow([&] {
+    if (p == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    size_t n = 0;
+    if (!handed_out_properties_.Return(*p, count, &n)) return false;
+    FreePropertyDescriptions(*p, static_cast<int32_t>(n));
+    *p = nullptr;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelPropertyInfos(
     ChannelTypeDescriptionRecord** out, int* count) {
-  if (out == nullptr || count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  int32_t n = 0;
-  *out = DescribeChannelTypes(ChannelTypeProperties, &n);
-  *count = n;
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr || count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    int32_t n = 0;
+    ChannelTypeDescriptionRecord* records =
+        DescribeChannelTypes(ChannelTypeProperties, &n);
+    if (!handed_out_channel_types_.Keep(records, static_cast<size_t>(n))) {
+      FreeChannelTypeDescriptions(records, n);
+      return false;
+    }
+    *out = records;
+    *count = n;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::FreeChannelPropertyInfos(
     ChannelTypeDescriptionRecord** p, int count) {
-  if (p == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  FreeChannelTypeDescriptions(*p, count);
-  *p = nullptr;
-  return true;
+  return NoThrow([&] {
+    if (p == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    size_t n = 0;
+    if (!handed_out_channel_types_.Return(*p, count, &n)) return false;
+    FreeChannelTypeDescriptions(*p, static_cast<int32_t>(n));
+    *p = nullptr;
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetModelSettingCount(int* count) {
-  if (count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  *count = static_cast<int>(ModelProperties.size());
-  return true;
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    *count = static_cast<int>(ModelProperties.size());
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetModelSettings(PropertyValueRecord* out,
                                            int count) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  WriteModelSettings(ModelProperties, out, count);
-  return true;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    WriteModelSettings(ModelProperties, out, count);
+    // A host must not read records that were not written as if they were.
+    return count >= 0 && static_cast<size_t>(count) >= ModelProperties.size();
+  });
 }
 
 bool CMetadataModelBase1::SetModelSettings(const PropertyValueRecord* in,
                                            int count) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  return ApplyModelSettings(ModelProperties, in, count);
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    return ApplyModelSettings(ModelProperties, in, count);
+  });
 }
 
 bool CMetadataModelBase1::GetChannelSettingCount(int64_t channelId,
                                                  int* count) {
-  if (count == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  for (const CMetadataChannel& channel : channels_.TopLevel()) {
-    if (channel.GetId() != channelId) continue;
-    std::vector<NameValuePair> settings;
-    channel.GetSettings(&settings);
-    *count = static_cast<int>(settings.size());
-  }
-  return true;
+  return NoThrow([&] {
+    if (count == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    for (const CMetadataChannel& channel : channels_.TopLevel()) {
+      if (channel.GetId() != channelId) continue;
+      std::vector<NameValuePair> settings;
+      channel.GetSettings(&settings);
+      *count = static_cast<int>(settings.size());
+    }
+    return true;
+  });
 }
 
 bool CMetadataModelBase1::GetChannelSettings(int64_t channelId,
                                              PropertyValueRecord* out,
                                              int count) {
-  if (out == nullptr) return false;
-  SysUtils::ScopedLock lock(&ModelLock);
-  for (const CMetadataChannel& channel : channels_.TopLevel()) {
-    if (channel.GetId() != channelId) continue;
-    std::vector<NameValuePair> settings;
-    channel.GetSettings(&settings);
-    WriteValueRecords(settings, out, count);
-    return true;
-  }
-  return false;
+  return NoThrow([&] {
+    if (out == nullptr) return false;
+    SysUtils::ScopedLock lock(&ModelLock);
+    for (const CMetadataChannel& channel : channels_.TopLevel()) {
+      if (channel.GetId() != channelId) continue;
+      std::vector<NameValuePair> settings;
+      channel.GetSettings(&settings);
+      WriteValueRecords(settings, out, count);
+      return true;
+    }
+    return false;
+  });
 }
 
 bool CMetadataModelBase1::SetChannelSettings(int64_t channelId,
                                              const PropertyValueRecord* in,
                                              int count) {
-  SysUtils::ScopedLock lock(&ModelLock);
-  std::vector<NameValuePair> pairs = ReadValueRecords(in, count);
-  bool result = true;
-  for (CMetadataChannel& channel : channels_.TopLevel()) {
-    if (channel.GetId() != channelId) continue;
-    // Every matching channel is validated, whatever an earlier one found.
-    result = ValidateChannelSettings(channel.GetTypeId(), &pairs) && result;
-    channel.SetSettings(pairs);
-  }
-  OnChannelsChanged();
-  return result;
+  return NoThrow([&] {
+    SysUtils::ScopedLock lock(&ModelLock);
+    std::vector<NameValuePair> pairs = ReadValueRecords(in, count);
+    bool result = true;
+    for (CMetadataChannel& channel : channels_.TopLevel()) {
+      if (channel.GetId() != channelId) continue;
+      // Every matching channel is validated, whatever an earlier one found.
+      result = ValidateChannelSettings(channel.GetTypeId(), &pairs) && result;
+      channel.SetSettings(pairs);
+    }
+    OnChannelsChanged();
+    return result;
+  });
 }

@@ -1,24 +1,22 @@
 // DESIGN
 // The generic half of every model: the host interface for everything that
-// does not depend on the server, a request-driven start/stop machine on the
-// model's own worker thread, and abstract hooks for the concrete model.
-// A concrete model's constructor runs the definition hooks; a concrete
-// model's destructor calls CloseModel() first (the base destructor can no
-// longer call hooks; it only ends and joins a worker still running).
-// Threads: host threads call the interface; the worker (this object's
-// AprThreadWorker) takes one request per 100 ms cycle, runs OnStart/OnStop,
-// sends the state-change codes and the automatic restart; the concrete
-// model's receiver thread enters through DeliverMessage and
-// DeliverConnectionMarker. A call on the worker or a delivering thread never
-// waits for the worker: it posts without a wait and returns false.
-// Locks: ModelLock (recursive) guards the channel tree, both property stores
-// and the schemas; QueueLock guards the request queue only. Neither is held
-// while waiting for the worker, while a hook opens, closes, starts or stops
-// the connection, or while a host callback runs. The callback pairs and the
-// last error text have small locks of their own. state (written only by the
-// worker, or by CloseModel once the worker has ended), opened, autoRestart,
-// restartStamp, modelFlag and modelId are atomics. The descriptive fields are
-// written during construction only and then read without a lock.
+// does not depend on the server, and abstract hooks for the concrete model.
+// The start/stop machine (worker, request queue, state, restart, close
+// sequence, own-thread rule) lives in StartStopMachine; this class lends it
+// the worker thread (its own AprThreadWorker) and the hooks, and delegates.
+// Two meanings of running, never to be confused: IsRunning() is the worker
+// thread being alive (open model); GetModelState() == kModelRunning is the
+// model serving its server.
+// A concrete model's constructor calls DefineModel(); its destructor calls
+// CloseModel() first (the base destructor can no longer call hooks; it only
+// ends and joins a worker still running).
+// Locks: ModelLock (recursive) guards the channel tree, both property stores,
+// the schemas and the arrays handed out; the machine has its own. ModelLock
+// is never held while waiting for the worker, while a hook opens, closes,
+// starts or stops the connection, or while a host callback runs. The callback
+// pairs and the last error text have small locks of their own; modelFlag and
+// modelId are atomics. The descriptive fields are written during
+// construction only and then read without a lock.
 #ifndef PLUGIN_METADATA_MODEL_BASE_H_
 #define PLUGIN_METADATA_MODEL_BASE_H_
 
@@ -33,8 +31,10 @@
 #include "plugin/callback_slot.h"
 #include "plugin/channel_tree.h"
 #include "plugin/delivery.h"
+#include "plugin/handed_out_arrays.h"
 #include "plugin/metadata_message_queue.h"
 #include "plugin/model_descriptors.h"
+#include "plugin/start_stop_machine.h"
 #include "properties/name_value_pair.h"
 #include "properties/property_list.h"
 #include "sysutils/apr_thread_worker.h"
@@ -44,11 +44,9 @@
 class CMetadataModelBase1 : public IPluginModel2,
                             public SysUtils::AprThreadWorker {
  public:
-  // One cycle of the worker loop.
-  static constexpr uint32_t kCycleMs = 100;
-  // The worker's exit command, and its answer to every other command.
-  static constexpr int32_t kExitCommand = 0;
-  static constexpr int32_t kRefused = -1;
+  static constexpr uint32_t kCycleMs = StartStopMachine::kCycleMs;
+  static constexpr int32_t kExitCommand = StartStopMachine::kExitCommand;
+  static constexpr int32_t kRefused = StartStopMachine::kRefused;
 
   CMetadataModelBase1();
   ~CMetadataModelBase1() override;
@@ -139,6 +137,11 @@ class CMetadataModelBase1 : public IPluginModel2,
                                        std::vector<NameValuePair>* pairs)
       REQUIRES(ModelLock);
 
+  // True on the worker thread or on a thread inside a delivery function:
+  // such a thread never waits for the worker, and may neither close nor
+  // release the model.
+  bool OnOwnThread() const { return machine_.OnOwnThread(); }
+
  protected:
   // Positions 51-56: definition hooks, called by the concrete constructor.
   virtual bool DefineModelInfo() = 0;
@@ -149,9 +152,9 @@ class CMetadataModelBase1 : public IPluginModel2,
   virtual bool DefineGenericChannelType() = 0;
 
   // Positions 57-60: the connection hooks, run without ModelLock. OnOpen and
-  // OnClose run on the host thread that opens or closes; OnStart and OnStop on
-  // the worker (OnStop on the closing thread when the worker has ended while
-  // the model still ran). OnStart sets the last error text when it fails.
+  // OnClose run on the host thread that opens or closes; OnStart and OnStop
+  // only on the worker, a close's stop included. OnStart sets the last error
+  // text when it fails. An exception from a hook counts as false.
   virtual bool OnOpen() = 0;
   virtual bool OnClose() = 0;
   virtual bool OnStart() = 0;
@@ -169,6 +172,10 @@ class CMetadataModelBase1 : public IPluginModel2,
   // ModelLock, so that what the model derives from them is never stale.
   virtual void OnChannelsChanged() REQUIRES(ModelLock) {}
 
+  // Runs the definition hooks in their one order; the concrete constructor
+  // calls it once.
+  void DefineModel();
+
   // What the concrete model uses besides the fields below.
   int64_t CurrentModelId() const { return model_id_.load(); }
   void SetLastErrorText(const std::string& text);
@@ -177,15 +184,10 @@ class CMetadataModelBase1 : public IPluginModel2,
   // Sends the text to the metadata callback when both the function and the
   // context are registered (not null).
   void SendMetadata(int64_t channel_id, const char* text, int length);
-  bool AutoRestartArmed() const { return auto_restart_.load(); }
-  // Queues a request of that type. Without wait: true. With wait: true when
-  // the worker completed it; false at once when the model is not open, its
-  // worker is not running or the caller is on one of the model's own threads
-  // (the request is queued without a wait then), and false when the worker
-  // ended before taking it (the request is withdrawn).
+  bool AutoRestartArmed() const { return machine_.AutoRestartArmed(); }
+  // Queues a request of that type without arming the restart; see
+  // StartStopMachine::Post.
   bool PostRequest(int32_t type, bool wait);
-  // True on the worker thread or on a thread inside a delivery function.
-  bool OnOwnThread() const;
   // The type's default values, one pair per property in order; a type
   // without a property set gets an empty one.
   bool CollectDefaultSettings(const std::string& type_id,
@@ -200,7 +202,7 @@ class CMetadataModelBase1 : public IPluginModel2,
 
  private:
   std::atomic<int64_t> model_id_;
-  std::atomic<int> state_;
+  std::atomic<bool> model_flag_;
   CallbackSlot<MetadataCallback> metadata_callback_;
   CallbackSlot<NotifyCallback> notify_callback_;
   mutable SysUtils::CriticalSection error_lock_;
@@ -212,6 +214,11 @@ class CMetadataModelBase1 : public IPluginModel2,
   PropertyList ModelProperties GUARDED_BY(ModelLock);
   ChannelTypePropertyMap ChannelTypeProperties GUARDED_BY(ModelLock);
   std::vector<MetadataSchemaDefinition> metadata_schemas_ GUARDED_BY(ModelLock);
+  // What the description operations handed out and the host has not freed.
+  HandedOutArrays<PropertyDescriptionRecord> handed_out_properties_
+      GUARDED_BY(ModelLock);
+  HandedOutArrays<ChannelTypeDescriptionRecord> handed_out_channel_types_
+      GUARDED_BY(ModelLock);
   std::string generic_channel_type_id_;
   std::string generic_channel_type_name_;
   std::vector<NotifyCodeList> notify_code_lists_;
@@ -222,43 +229,31 @@ class CMetadataModelBase1 : public IPluginModel2,
   friend void DeliverConnectionMarker(const char* text, int length,
                                       CMetadataModelBase1* model);
 
-  // Marks the current thread as one of the model's own while a delivery
-  // function runs; one receiver thread per model.
-  class DeliveryScope {
+  // Lends the machine this model's worker thread and hooks.
+  class MachineOwner : public StartStopMachine::Owner {
    public:
-    explicit DeliveryScope(CMetadataModelBase1* model);
-    ~DeliveryScope();
-    DeliveryScope(const DeliveryScope&) = delete;
-    DeliveryScope& operator=(const DeliveryScope&) = delete;
+    explicit MachineOwner(CMetadataModelBase1* model) : model_(model) {}
+    bool StartWorker() override;
+    bool EndWorker() override;
+    bool WorkerAlive() const override;
+    bool OnWorkerThread() const override;
+    bool TakeCommand(int32_t* command) override;
+    void AnswerCommand(int32_t value) override;
+    bool OpenHook() override;
+    bool CloseHook() override;
+    bool StartHook() override;
+    bool StopHook() override;
+    void SendStateCode(int code) override;
 
    private:
     CMetadataModelBase1* const model_;
-    const std::thread::id previous_;
   };
 
-  // How often a waiting poster checks that the worker still runs.
-  static constexpr int64_t kWaitCheckMs = 50;
-
-  // The worker loop: one cycle per kCycleMs until command 0.
+  // The worker thread's body: the machine's loop.
   void Run() final;
-  void RunCycle();
-  void HandleRequest(CMetadataMessage* request);
-  void HandleStart();
-  void HandleStop();
-  void NotifyStateChange(int previous, int current);
-  // Waits for the worker to complete the request that carries `done`.
-  bool AwaitCompletion(SysUtils::AprCond* done);
-  // The destructor's backstop: no more requests, worker ended and joined.
-  void EndWorker();
 
-  CMetadataMessageQueue requests_ GUARDED_BY(QueueLock);
-  bool accepting_ GUARDED_BY(QueueLock);  // false once destruction begins
-  SysUtils::CriticalSection QueueLock;
-  std::atomic<uint64_t> restart_stamp_;
-  std::atomic<bool> opened_;
-  std::atomic<bool> auto_restart_;
-  std::atomic<bool> model_flag_;
-  std::atomic<std::thread::id> delivery_thread_;
+  MachineOwner machine_owner_;
+  StartStopMachine machine_;
 };
 
 #endif  // PLUGIN_METADATA_MODEL_BASE_H_

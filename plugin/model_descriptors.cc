@@ -51,16 +51,21 @@ MetadataSchema* NewSchemaRecords(
     const std::vector<MetadataSchemaDefinition>& schemas) {
   if (schemas.empty()) return nullptr;
   auto* records = new MetadataSchema[schemas.size()]();
-  for (size_t i = 0; i < schemas.size(); ++i) {
-    const MetadataSchemaDefinition& schema = schemas[i];
-    MetadataSchema& record = records[i];
-    WriteTextField(schema.type_id, record.typeId);
-    record.number1 = schema.number1;
-    record.number2 = schema.number2;
-    record.entryCount = static_cast<int32_t>(schema.entries.size());
-    record.entries = NewEntryRecords(schema.entries);
-    record.fieldCount = static_cast<int32_t>(schema.fields.size());
-    record.fields = NewFieldRecords(schema.fields);
+  try {
+    for (size_t i = 0; i < schemas.size(); ++i) {
+      const MetadataSchemaDefinition& schema = schemas[i];
+      MetadataSchema& record = records[i];
+      WriteTextField(schema.type_id, record.typeId);
+      record.number1 = schema.number1;
+      record.number2 = schema.number2;
+      record.entryCount = static_cast<int32_t>(schema.entries.size());
+      record.entries = NewEntryRecords(schema.entries);
+      record.fieldCount = static_cast<int32_t>(schema.fields.size());
+      record.fields = NewFieldRecords(schema.fields);
+    }
+  } catch (...) {
+    DeleteSchemaRecords(records, schemas.size());
+    throw;
   }
   return records;
 }

@@ -156,10 +156,17 @@ bool DescribeProperty(PropertyDescriptionRecord* record,
 PropertyDescriptionRecord* DescribeProperties(const PropertyList& properties,
                                               int32_t* count) {
   auto* records = new PropertyDescriptionRecord[properties.size()]();
-  for (size_t i = 0; i < properties.size(); ++i) {
-    DescribeProperty(&records[i], *properties[i]);
+  const int32_t size = static_cast<int32_t>(properties.size());
+  try {
+    for (size_t i = 0; i < properties.size(); ++i) {
+      DescribeProperty(&records[i], *properties[i]);
+    }
+  } catch (...) {
+    // Records not yet described are zero: freeing them frees nothing.
+    FreePropertyDescriptions(records, size);
+    throw;
   }
-  *count = static_cast<int32_t>(properties.size());
+  *count = size;
   return records;
 }
 
@@ -173,15 +180,21 @@ void FreePropertyDescriptions(PropertyDescriptionRecord* records,
 ChannelTypeDescriptionRecord* DescribeChannelTypes(
     const ChannelTypePropertyMap& map, int32_t* count) {
   auto* records = new ChannelTypeDescriptionRecord[map.size()]();
-  size_t i = 0;
-  for (const auto& entry : map) {
-    ChannelTypeDescriptionRecord& record = records[i++];
-    WriteTextField(entry.first, record.id);
-    int32_t descriptions = 0;
-    record.descriptions = DescribeProperties(entry.second, &descriptions);
-    record.descriptionCount = descriptions;
+  const int32_t size = static_cast<int32_t>(map.size());
+  try {
+    size_t i = 0;
+    for (const auto& entry : map) {
+      ChannelTypeDescriptionRecord& record = records[i++];
+      WriteTextField(entry.first, record.id);
+      int32_t descriptions = 0;
+      record.descriptions = DescribeProperties(entry.second, &descriptions);
+      record.descriptionCount = descriptions;
+    }
+  } catch (...) {
+    FreeChannelTypeDescriptions(records, size);
+    throw;
   }
-  *count = static_cast<int32_t>(map.size());
+  *count = size;
   return records;
 }
 

@@ -10,12 +10,10 @@ void WriteTextField(const std::string& text, char* field, size_t size) {
 }
 
 std::string ReadTextField(const char* field, size_t size) {
-  if (size == 0) return std::string();
-  const size_t width = size - 1;
-  const void* nul = std::memchr(field, '\0', width);
+  const void* nul = std::memchr(field, '\0', size);
   const size_t length =
       nul == nullptr
-          ? width
+          ? size
           : static_cast<size_t>(static_cast<const char*>(nul) - field);
   return std::string(field, length);
 }

@@ -341,6 +341,40 @@ void SubstituteServer::DropClients(bool reset) {
   for (const auto& client : Clients()) DropClient(client, reset);
 }
 
+const char* ConnectionEndingName(ConnectionEnding ending) {
+  switch (ending) {
+    case ConnectionEnding::kClose:
+      return "orderly close";
+    case ConnectionEnding::kReset:
+      return "reset";
+    case ConnectionEnding::kHalfClose:
+      return "half-close";
+    case ConnectionEnding::kRefuse:
+      return "refusal";
+  }
+  return "?";
+}
+
+std::vector<int64_t> SubstituteServer::EndConnections(ConnectionEnding ending) {
+  if (ending == ConnectionEnding::kRefuse) StopListening();
+  std::vector<int64_t> ended;
+  for (const auto& client : Clients()) {
+    switch (ending) {
+      case ConnectionEnding::kClose:
+      case ConnectionEnding::kRefuse:
+      case ConnectionEnding::kReset:
+        DropClient(client, ending == ConnectionEnding::kReset);
+        break;
+      case ConnectionEnding::kHalfClose:
+        // The descriptor stays open while the client object lives.
+        ::shutdown(client->fd(), SHUT_WR);
+        break;
+    }
+    ended.push_back(client->serial());
+  }
+  return ended;
+}
+
 bool SubstituteServer::StopListening() {
   std::unique_lock<std::mutex> hold(mutex_);
   if (!started_ || accept_loop_ended_) return false;

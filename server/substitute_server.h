@@ -24,6 +24,17 @@
 #include "server/write_shape.h"
 #include "tools/scoped_fd.h"
 
+// The ways the server can end its clients' connections.
+enum class ConnectionEnding {
+  kClose,      // orderly close (FIN), the client is let go
+  kReset,      // abort (RST), the client is let go
+  kHalfClose,  // the server's sending side only (FIN); it still reads, so
+               // it lets the client go once the peer closes too
+  kRefuse,     // stop listening, then close: reconnections are refused
+};
+
+const char* ConnectionEndingName(ConnectionEnding ending);
+
 struct SubstituteServerOptions {
   std::string address = "127.0.0.1";  // loopback only
   uint16_t port = 0;                  // 0: an ephemeral port
@@ -78,6 +89,10 @@ class SubstituteServer {
   void ResetClients() { DropClients(true); }
   void DropClients(bool reset);
   void DropClient(const std::shared_ptr<ClientConnection>& client, bool reset);
+
+  // Ends every current client's connection that way; the serials of the
+  // clients it ended. kRefuse leaves the server not listening.
+  std::vector<int64_t> EndConnections(ConnectionEnding ending);
 
   // Closes the listening socket, so new connections are refused; Listen
   // opens it again on the same address and port. Both return when done.

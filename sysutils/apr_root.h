@@ -4,6 +4,8 @@
 #ifndef SYSUTILS_APR_ROOT_H_
 #define SYSUTILS_APR_ROOT_H_
 
+#include "sysutils/name_lookup.h"
+
 struct apr_pool_t;
 
 namespace SysUtils {
@@ -19,11 +21,14 @@ class AprRoot {
 
   // Null when APR could not be initialised.
   apr_pool_t* GetPool() const { return pool_; }
+  // Name lookups given up on but still held by the system.
+  LingeringLookups* Lookups() { return &lookups_; }
 
  private:
   AprRoot();
 
   apr_pool_t* pool_;
+  LingeringLookups lookups_;
 };
 
 }  // namespace SysUtils

@@ -8,6 +8,8 @@
 #endif
 
 #include "sysutils/apr_interval.h"
+#include "sysutils/name_lookup.h"
+#include "sysutils/tick_count.h"
 
 namespace SysUtils {
 namespace {
@@ -32,7 +34,10 @@ int32_t GetIntOption(apr_os_sock_t fd, int level, int name) {
 }  // namespace
 
 AprTcpSocket::AprTcpSocket()
-    : peer_address_(nullptr), peer_port_(0), resolve_attempts_(0) {
+    : peer_address_(nullptr),
+      peer_port_(0),
+      resolve_attempts_(0),
+      timeout_ms_(-1) {
   apr_pool_t* pool = Pool().GetPool();
   if (pool != nullptr &&
       apr_socket_create(&socket_, APR_INET, SOCK_STREAM, APR_PROTO_TCP, pool) !=
@@ -91,6 +96,7 @@ bool AprTcpSocket::GetKeepAliveProbes(KeepAliveProbes* probes) const {
 
 bool AprTcpSocket::SetTimeoutMs(int64_t timeout_ms) {
   if (socket_ == nullptr) return false;
+  timeout_ms_ = timeout_ms;
   return apr_socket_timeout_set(socket_, MillisToAprInterval(timeout_ms)) ==
          APR_SUCCESS;
 }
@@ -98,21 +104,33 @@ bool AprTcpSocket::SetTimeoutMs(int64_t timeout_ms) {
 Status AprTcpSocket::Connect(const std::string& host, uint16_t port) {
   if (host.empty() || port == 0) return kRefused;
   if (socket_ == nullptr) return APR_ENOSOCKET;
+  const uint64_t started = TickCountMs();
   if (peer_address_ == nullptr || host != peer_host_ || port != peer_port_) {
     peer_address_ = nullptr;
     peer_host_.clear();
     peer_port_ = 0;
     ++resolve_attempts_;
+    // The lookup shares the attempt's time-out; APR then only parses.
+    std::string numeric;
+    const Status found = LookUpIPv4(host, timeout_ms_, &numeric);
+    if (found != kSuccess) return found;
     apr_sockaddr_t* address = nullptr;
     const apr_status_t status = apr_sockaddr_info_get(
-        &address, host.c_str(), APR_INET, port, 0, Pool().GetPool());
+        &address, numeric.c_str(), APR_INET, port, 0, Pool().GetPool());
     if (status != APR_SUCCESS) return status;
     if (address == nullptr) return APR_EGENERAL;
     peer_address_ = address;
     peer_host_ = host;
     peer_port_ = port;
   }
-  return apr_socket_connect(socket_, peer_address_);
+  if (timeout_ms_ < 0) return apr_socket_connect(socket_, peer_address_);
+  const int64_t left =
+      timeout_ms_ - static_cast<int64_t>(TickCountMs() - started);
+  if (left <= 0) return APR_TIMEUP;
+  apr_socket_timeout_set(socket_, MillisToAprInterval(left));
+  const apr_status_t status = apr_socket_connect(socket_, peer_address_);
+  apr_socket_timeout_set(socket_, MillisToAprInterval(timeout_ms_));
+  return status;
 }
 
 Status AprTcpSocket::Receive(char* buffer, size_t* length) {

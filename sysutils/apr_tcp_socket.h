@@ -44,8 +44,9 @@ class AprTcpSocket : public AprSocket {
   bool SetOption(int32_t option, int32_t on);
   bool SetTimeoutMs(int64_t timeout_ms);
   // kSuccess when connected; kRefused for an empty host or port 0; otherwise
-  // APR's status of the failed resolution or connection. The resolved address
-  // is reused while host and port stay the same.
+  // APR's status of the failed resolution or connection. The time-out bounds
+  // the whole attempt, the name's lookup included. The resolved address is
+  // reused while host and port stay the same.
   Status Connect(const std::string& host, uint16_t port);
   // One receive; *length in: room in buffer, out: bytes read. APR's status
   // unchanged (kSuccess with at least one byte, EOF, time-up, ...).
@@ -65,6 +66,7 @@ class AprTcpSocket : public AprSocket {
   std::string peer_host_;
   uint16_t peer_port_;
   int32_t resolve_attempts_;
+  int64_t timeout_ms_;  // the last SetTimeoutMs; -1: none, block
 };
 
 }  // namespace SysUtils

@@ -40,16 +40,7 @@ std::string ErrorTextForStatus(SysUtils::Status status) {
 
 CMetadataModelVEDURI::CMetadataModelVEDURI()
     : server_host_(kDefaultServerHost), server_port_(0) {
-  // Called directly, in this order, so the host sees a complete model from
-  // the first call on.
-  DefineModelInfo();
-  DefineModelType();
-  DefineChannelTypeIds();
-  DefineChannelTypeInfos();
-  DefineMetadataSchemas();
-  DefineProperties();
-  DefineGenericChannelType();
-  DefineNotifyCodes();
+  DefineModel();
 }
 
 CMetadataModelVEDURI::~CMetadataModelVEDURI() {

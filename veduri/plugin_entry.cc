@@ -27,8 +27,15 @@ MDS_EXPORT IPluginModel2* CreatePluginModel() {
 
 MDS_EXPORT bool ReleasePluginModel(IPluginModel2* model) {
   if (model == nullptr) return false;
-  delete model;
-  return true;
+  try {
+    // Inside a callback the model's own thread still runs in it.
+    auto* ours = dynamic_cast<CMetadataModelBase1*>(model);
+    if (ours != nullptr && ours->OnOwnThread()) return false;
+    delete model;
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 }  // extern "C"

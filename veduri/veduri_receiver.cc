@@ -4,20 +4,27 @@
 // model's routing and both host callbacks). The receiver has no lock:
 // - host_ and port_ are written by Open while no thread runs, and read only by
 //   the thread afterwards;
-// - socket_ and framer_ are replaced by Open (no thread running) or by the
-//   thread itself after a loss;
+// - socket_, framer_ and line_ are replaced by Open (no thread running) or
+//   by the thread itself after a loss;
 // - stopping is the mailbox handshake: Close blocks in SendCommand until
 //   KeepRunning replies, then joins. The loop notices the command at the top
 //   of its next pass or between two delivered frames, so Close waits at most
-//   one read time-out, one pause, one connection attempt or one host
-//   callback; frames of that read not yet delivered are dropped with the
-//   connection.
-// Loss rule: only failures other than time-out / would-block / timed-out
-// count, and only when more than kLossSeconds whole seconds passed since the
-// line was last known good: the return of the last good read or tolerated
-// status, or of the first failing read after it. Every loss sends
-// "##CONNECTION_LOST##" and makes one connection attempt to the host and port
-// of the last successful Open; success sends "##CONNECTION_RESTORE##".
+//   one read time-out, one pause, one connection attempt (its name's lookup
+//   included, all within kSocketTimeoutMs) or one host callback; frames of
+//   that read not yet delivered are dropped with the connection.
+// The line's state (LineState) changes only on the receiver thread, on one
+// switch over the read's outcome:
+//   event                      state after   marker                  code
+//   thread starts              kConnected    "##CONNECTION_RESTORE##" 3601
+//   data or quiet read         kConnected    -                       -
+//   failed read, in window     kFailing      -                       -
+//   failed read, window over   (attempt)     "##CONNECTION_LOST##"    3600
+//   attempt succeeds           kConnected    "##CONNECTION_RESTORE##" 3601
+//   attempt fails              kFailing      -                       -
+// Quiet: time-up, would-block, timed-out. The window: more than kLossSeconds
+// whole seconds since the line was last known good (the return of the last
+// good or quiet read, of the first failing read after it, or of the last
+// attempt). An attempt goes to the host and port of the last successful Open.
 #include "veduri/veduri_receiver.h"
 
 #include <cstring>
@@ -30,8 +37,6 @@
 
 namespace {
 
-constexpr char kLostMarker[] = "##CONNECTION_LOST##";
-constexpr char kRestoreMarker[] = "##CONNECTION_RESTORE##";
 constexpr int64_t kMicrosPerSecond = 1000000;
 
 }  // namespace
@@ -47,7 +52,7 @@ CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
       host_("127.0.0.1"),
       port_(0),
       running_(false),
-      failing_(false),
+      line_(LineState::kConnected),
       last_good_us_(0) {}
 
 CVEDURIReceiver::~CVEDURIReceiver() { Close(); }
@@ -92,8 +97,8 @@ bool CVEDURIReceiver::KeepRunning() {
 
 void CVEDURIReceiver::Run() {
   running_ = true;
-  DeliverMarker(kRestoreMarker);
-  failing_ = false;
+  DeliverMarker(kConnectionRestoreMarker);
+  line_ = LineState::kConnected;
   last_good_us_ = SysUtils::NowMicros();
   while (KeepRunning()) {
     ReceiveOnce(SysUtils::NowMicros());
@@ -102,37 +107,56 @@ void CVEDURIReceiver::Run() {
   socket_.reset();
 }
 
+CVEDURIReceiver::ReadOutcome CVEDURIReceiver::Classify(
+    SysUtils::Status status) {
+  if (status == SysUtils::kSuccess) return ReadOutcome::kData;
+  return IsToleratedReceiveStatus(status) ? ReadOutcome::kQuiet
+                                          : ReadOutcome::kFailed;
+}
+
 void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
   size_t length = framer_.SpaceSize();
   const SysUtils::Status status = socket_->Receive(framer_.Space(), &length);
-  const bool failed =
-      status != SysUtils::kSuccess && !IsToleratedReceiveStatus(status);
-  // The line was good until this read returned, even after a wait: a quiet
-  // line closed mid-read still gets its whole loss window.
-  if (!failed || !failing_) last_good_us_ = SysUtils::NowMicros();
-  failing_ = failed;
-  if (status == SysUtils::kSuccess) {
-    framer_.Commit(length, [this](const char* data, size_t size) {
-      DeliverFrame(data, size);
-    });
-  } else if (failed &&
-             (now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
-    HandleLoss(now_us);
+  switch (Classify(status)) {
+    case ReadOutcome::kData:
+      // The line was good until this read returned, even after a wait.
+      line_ = LineState::kConnected;
+      last_good_us_ = SysUtils::NowMicros();
+      framer_.Commit(length, [this](const char* data, size_t size) {
+        DeliverFrame(data, size);
+      });
+      break;
+    case ReadOutcome::kQuiet:
+      line_ = LineState::kConnected;
+      last_good_us_ = SysUtils::NowMicros();
+      break;
+    case ReadOutcome::kFailed:
+      // A quiet line closed mid-read still gets its whole loss window.
+      if (line_ == LineState::kConnected) {
+        last_good_us_ = SysUtils::NowMicros();
+      }
+      line_ = LineState::kFailing;
+      if ((now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
+        Reconnect(now_us);
+      }
+      break;
   }
   // After the read: a quiet read's own wait counts as quiet time.
   framer_.ShrinkIfQuiet(SysUtils::NowMicros() / 1000);
 }
 
-void CVEDURIReceiver::HandleLoss(int64_t now_us) {
+void CVEDURIReceiver::Reconnect(int64_t now_us) {
   last_good_us_ = now_us;
-  DeliverMarker(kLostMarker);
+  DeliverMarker(kConnectionLostMarker);
   ReplaceSocket();
   if (socket_->Connect(host_, port_) == SysUtils::kSuccess) {
-    DeliverMarker(kRestoreMarker);
+    line_ = LineState::kConnected;
+    DeliverMarker(kConnectionRestoreMarker);
   } else {
     // On Linux a timed-out attempt leaves the socket connecting, and reads on
     // it would look like a quiet line; a fresh socket fails them at once.
     ReplaceSocket();
+    line_ = LineState::kFailing;
   }
 }
 

@@ -2,7 +2,8 @@
 // stream on a thread of its own, frames it, drops keep-alives, hands every
 // other message to the model, and reports and repairs lost connections.
 // Owned by the model; Open and Close are called from the model's worker
-// thread, everything else runs on the receiver thread.
+// thread, everything else runs on the receiver thread. IsRunning() is the
+// receiver thread being alive, not the line being connected.
 #ifndef VEDURI_VEDURI_RECEIVER_H_
 #define VEDURI_VEDURI_RECEIVER_H_
 
@@ -46,10 +47,20 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   // A fresh socket with the receiver's options; the kept tail goes with the
   // old one.
   void ReplaceSocket();
+  // The line as the loss rule sees it.
+  enum class LineState {
+    kConnected,  // the last read brought data or was quiet
+    kFailing,    // reads fail; the loss window runs from last_good_us_
+  };
+  // What one read came to.
+  enum class ReadOutcome { kData, kQuiet, kFailed };
+  static ReadOutcome Classify(SysUtils::Status status);
+
   // One receive and what follows from it; now_us is taken before the read so
   // that a failing read's own wait never counts against the connection.
   void ReceiveOnce(int64_t now_us);
-  void HandleLoss(int64_t now_us);
+  // The window is over: reports the loss and makes one connection attempt.
+  void Reconnect(int64_t now_us);
   void DeliverFrame(const char* data, size_t length);
   void DeliverMarker(const char* marker);
 
@@ -59,7 +70,7 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   std::string host_;
   uint16_t port_;
   bool running_;          // receiver thread only
-  bool failing_;          // receiver thread only: the last read failed
+  LineState line_;        // receiver thread only
   int64_t last_good_us_;  // receiver thread only
 };
 

@@ -54,20 +54,25 @@ TEST_F(DeliveryTest, TheLengthIsPassedAsGiven) {
   EXPECT_EQ(log_.MessageLengths(), std::vector<int>({3}));
 }
 
-TEST_F(DeliveryTest, LostMarkerStopsTheRunningModelAndArmsTheRestart) {
+TEST_F(DeliveryTest, LostMarkerAsAMessageIsOrdinaryTextAndStopsNothing) {
+  // Losses travel as connection markers only; a message never stops the
+  // model nor re-arms its restart behind the machine's back.
   ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  ASSERT_TRUE(model_->StopModel(true));
+  ASSERT_TRUE(host_.WaitForCodes(2));
+  DeliverMessage(kConnectionLostMarker,
+                 static_cast<int>(std::strlen(kConnectionLostMarker)),
+                 model_.get());
+  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_EQ(log_.Messages(), std::vector<std::string>({kConnectionLostMarker}));
   ASSERT_TRUE(model_->StartModel(true));
   DeliverMessage(kConnectionLostMarker,
                  static_cast<int>(std::strlen(kConnectionLostMarker)),
                  model_.get());
-  EXPECT_TRUE(model_->AutoRestartArmed());
-  ASSERT_TRUE(host_.WaitForCodes(2));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
-  EXPECT_EQ(State(), kModelStopped);
-  EXPECT_EQ(log_.Count("OnMessage"), 0);
+  ASSERT_TRUE(model_->PostRequest(42, true));  // a cycle after the delivery
+  EXPECT_EQ(State(), kModelRunning);
   EXPECT_EQ(log_.Count("OnStop"), 1);
-  EXPECT_TRUE(model_->AutoRestartArmed());
 }
 
 TEST_F(DeliveryTest, ConnectionMarkersBecomeCodesOnTheCallingThread) {

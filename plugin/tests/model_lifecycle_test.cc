@@ -90,6 +90,12 @@ TEST_F(ModelLifecycleTest, FailedOnCloseKeepsTheModelMarkedOpen) {
   EXPECT_FALSE(model_->IsRunning());  // the worker ended before OnClose
   EXPECT_TRUE(model_->OpenModel());   // still open: nothing is opened again
   EXPECT_EQ(log_.Count("OnOpen"), 1);
+  // The close can be tried again; once OnClose succeeds the model opens anew.
+  log_.close_ok = true;
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_TRUE(model_->OpenModel());
+  EXPECT_TRUE(model_->IsRunning());
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnClose", "OnClose", "OnOpen"}));
 }
 
 TEST_F(ModelLifecycleTest, StartWithWaitWhenOnStartFails) {
@@ -189,12 +195,13 @@ TEST_F(ModelLifecycleTest, OtherCommandsAreAnsweredMinusOneAndTheWorkerGoesOn) {
 }
 
 TEST_F(ModelLifecycleTest, RequestsAreHandledInPostingOrderOnePerCycle) {
-  // Queued before the worker runs; handled together they would change nothing
-  // that a cycle could see, so every code proves a cycle of its own.
+  // Queued within one cycle; handled together they would change nothing that
+  // a cycle could see, so every code proves a cycle of its own.
+  ASSERT_TRUE(model_->OpenModel());
+  Sync();
   EXPECT_TRUE(model_->StartModel(false));
   EXPECT_TRUE(model_->StopModel(false));
   EXPECT_TRUE(model_->StartModel(false));
-  ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(host_.WaitForCodes(3));
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
@@ -211,18 +218,37 @@ TEST_F(ModelLifecycleTest, WaitingPosterOfAnUnknownRequestIsReleased) {
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen"}));
 }
 
-TEST_F(ModelLifecycleTest, WaitOnAModelThatIsNotOpenReturnsFalseAtOnce) {
+TEST_F(ModelLifecycleTest, RequestsOnAModelThatIsNotOpenLeaveNothingBehind) {
   EXPECT_FALSE(model_->StartModel(true));
-  EXPECT_TRUE(model_->AutoRestartArmed());
-  EXPECT_FALSE(model_->StopModel(true));
   EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->StopModel(true));
   EXPECT_FALSE(model_->PostRequest(kUnknownRequest, true));
-  // The requests stay queued and run once the worker does.
+  EXPECT_TRUE(model_->StartModel(false));
+  EXPECT_FALSE(model_->AutoRestartArmed());
+  // OpenModel never starts a model by itself.
   ASSERT_TRUE(model_->OpenModel());
-  ASSERT_TRUE(WaitUntil([&] { return log_.Count("OnStart") == 1; }));
-  ASSERT_TRUE(host_.WaitForCodes(2));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  Sync();
+  Sync();
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen"}));
+  EXPECT_TRUE(host_.Codes().empty());
+}
+
+TEST_F(ModelLifecycleTest, CloseLeavesNothingQueuedAndNothingArmed) {
+  ASSERT_TRUE(model_->OpenModel());
+  log_.start_ok = false;
+  ASSERT_FALSE(model_->StartModel(true));
+  ASSERT_TRUE(model_->AutoRestartArmed());  // the failed start's retry
+  log_.start_ok = true;
+  Sync();  // the worker has just begun its sleep: the next start stays queued
+  ASSERT_TRUE(model_->StartModel(false));
+  ASSERT_TRUE(model_->CloseModel());
+  EXPECT_FALSE(model_->AutoRestartArmed());
+  ASSERT_TRUE(model_->OpenModel());
+  Sync();
+  Sync();
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnClose", "OnOpen"}));
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_TRUE(host_.Codes().empty());
 }
 
 TEST_F(ModelLifecycleTest, WaitingPosterIsReleasedWhenTheWorkerEndsFirst) {
@@ -247,15 +273,20 @@ TEST_F(ModelLifecycleTest, WaitingPosterIsReleasedWhenTheWorkerEndsFirst) {
   EXPECT_EQ(log_.Count("OnStop"), 0);
 }
 
-TEST_F(ModelLifecycleTest, CloseStopsAStartTakenAfterItLookedAtTheState) {
-  // The worker is held in the 3600 callback of a stop; a start is queued and
-  // another command occupies the mailbox, so CloseModel sees state 0 and its
-  // exit command arrives only after the worker has taken the start.
+TEST_F(ModelLifecycleTest, CloseUnderTheHostsOwnLockRunsNoCallbackOnItsThread) {
+  // A host holds its own non-recursive lock around CloseModel and takes it
+  // in its notify callback. The worker is held in the 3600 callback of a
+  // stop; a start is queued and another command occupies the mailbox, so the
+  // exit command arrives only after the worker could have taken the start.
+  std::mutex host_lock;
   Gate gate;
   std::atomic<bool> held{false};
   host_.SetNotifyAction([&](int code) {
-    if (code != kNotifyConnectionLost || held.exchange(true)) return;
-    gate.Wait();
+    if (code == kNotifyConnectionLost && !held.exchange(true)) {
+      gate.Wait();
+      return;
+    }
+    std::lock_guard<std::mutex> lock(host_lock);
   });
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
@@ -269,20 +300,154 @@ TEST_F(ModelLifecycleTest, CloseStopsAStartTakenAfterItLookedAtTheState) {
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::atomic<int> closed{-1};
-  std::thread closer([&] { closed = model_->CloseModel() ? 1 : 0; });
+  std::thread::id closing_thread;
+  std::thread closer([&] {
+    closing_thread = std::this_thread::get_id();
+    std::lock_guard<std::mutex> lock(host_lock);
+    closed = model_->CloseModel() ? 1 : 0;
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   gate.Open();
   commander.join();
+  ASSERT_TRUE(WaitUntil([&] { return closed.load() >= 0; }))
+      << "CloseModel deadlocked with the host's lock";
   closer.join();
   EXPECT_EQ(reply, CMetadataModelBase1::kRefused);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(State(), kModelStopped);
   EXPECT_FALSE(model_->IsRunning());
-  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnStart",
-                                 "OnStop", "OnClose"}));
+  // The start queued before the close went with it.
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
   EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
-                      kNotifyConnectionRestored, kNotifyConnectionLost}));
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  for (const HookCall& call : log_.Calls()) {
+    if (call.hook == "OnStart" || call.hook == "OnStop") {
+      EXPECT_NE(call.thread, closing_thread) << call.hook;
+    }
+  }
+  for (const NotifyCall& call : host_.NotifyCalls()) {
+    EXPECT_NE(call.thread, closing_thread) << call.code;
+  }
+}
+
+TEST_F(ModelLifecycleTest, CloseOfARunningModelStopsItOnTheWorker) {
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(true));
+  ASSERT_TRUE(host_.WaitForCodes(1));
+  EXPECT_TRUE(model_->CloseModel());
+  ASSERT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_NE(host_.NotifyCalls()[1].thread, std::this_thread::get_id());
+  for (const HookCall& call : log_.Calls()) {
+    if (call.hook == "OnStop") {
+      EXPECT_NE(call.thread, std::this_thread::get_id());
+    }
+  }
+}
+
+// CloseModel from the model's own threads is refused and changes nothing;
+// the model keeps running until the host stops it.
+TEST_F(ModelLifecycleTest, CloseFromAnOwnThreadIsRefusedAndChangesNothing) {
+  const struct {
+    const char* name;
+    bool from_notify;  // else from OnMessage on a delivering thread
+  } kPlaces[] = {{"notify callback on the worker", true},
+                 {"OnMessage on the receiver", false}};
+  for (const auto& place : kPlaces) {
+    SCOPED_TRACE(place.name);
+    HookLog log;
+    FakeHost host;
+    TestModel model(&log);
+    host.Attach(&model);
+    std::atomic<int> close_result{-1};
+    const auto try_close = [&] { close_result = model.CloseModel() ? 1 : 0; };
+    if (place.from_notify) {
+      host.SetNotifyAction([&](int code) {
+        if (code == kNotifyConnectionRestored) try_close();
+      });
+    } else {
+      log.SetMessageAction([&](const std::string&) { try_close(); });
+    }
+    ASSERT_TRUE(model.OpenModel());
+    ASSERT_TRUE(model.StartModel(true));
+    if (!place.from_notify) {
+      std::thread receiver([&] { DeliverMessage("plate", 5, &model); });
+      receiver.join();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return close_result.load() >= 0; }));
+    EXPECT_EQ(close_result, 0);
+    ASSERT_TRUE(model.PostRequest(kUnknownRequest, true));  // one more cycle
+    int state = -1;
+    model.GetModelState(&state);
+    EXPECT_EQ(state, kModelRunning);
+    EXPECT_TRUE(model.IsRunning());
+    EXPECT_TRUE(model.AutoRestartArmed());
+    EXPECT_EQ(host.Codes(), CodeList({kNotifyConnectionRestored}));
+    EXPECT_TRUE(model.CloseModel());
+    EXPECT_EQ(log.Count("OnStop"), 1);
+    EXPECT_EQ(log.Hooks().back(), "OnClose");
+  }
+}
+
+// Open, close, start and stop from many host threads at once: every result
+// is one the state allows, and never two workers or two opens at a time.
+TEST_F(ModelLifecycleTest, LifecycleCallsFromEightThreadsStayConsistent) {
+  std::atomic<int> open_failures{0};
+  std::atomic<int> close_failures{0};
+  std::atomic<int> workers{0};
+  std::atomic<int> most_workers{0};
+  log_.SetStartAction([&] {
+    // OnStart runs on the worker: it counts how many run it at once.
+    const int now = ++workers;
+    int seen = most_workers.load();
+    while (now > seen && !most_workers.compare_exchange_weak(seen, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --workers;
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 12; ++i) {
+        switch ((i + t) % 4) {
+          case 0:
+            if (!model_->OpenModel()) ++open_failures;
+            break;
+          case 1:
+            model_->StartModel(i % 3 == 0);
+            break;
+          case 2:
+            model_->StopModel(i % 2 == 0);
+            break;
+          default:
+            if (!model_->CloseModel()) ++close_failures;
+            break;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(open_failures, 0);
+  EXPECT_EQ(close_failures, 0);
+  EXPECT_LE(most_workers, 1);
+  // Opens and closes alternate: one worker at a time.
+  int open = 0;
+  for (const std::string& hook : log_.Hooks()) {
+    if (hook == "OnOpen") {
+      EXPECT_EQ(++open, 1);
+    } else if (hook == "OnClose") {
+      EXPECT_EQ(--open, 0);
+    }
+  }
+  EXPECT_TRUE(model_->CloseModel());
+  EXPECT_FALSE(model_->IsRunning());
+  EXPECT_EQ(State(), kModelStopped);
+  const CodeList codes = host_.Codes();
+  for (size_t i = 0; i < codes.size(); ++i) {
+    EXPECT_EQ(codes[i],
+              i % 2 == 0 ? kNotifyConnectionRestored : kNotifyConnectionLost)
+        << i;
+  }
 }
 
 TEST_F(ModelLifecycleTest, QueuedRequestsAreDiscardedAtDestruction) {

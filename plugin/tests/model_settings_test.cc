@@ -94,13 +94,25 @@ TEST_F(ModelSettingsTest, ModelSettingsAreEveryPropertyInOrder) {
 TEST_F(ModelSettingsTest, GetModelSettingsNeverWritesPastTheHostsCount) {
   PropertyValueRecord records[7];
   std::memset(records, kSentinel, sizeof(records));
-  ASSERT_TRUE(model_.GetModelSettings(records, 2));
+  // Not all fit: the records written are reported as a failure.
+  EXPECT_FALSE(model_.GetModelSettings(records, 2));
   EXPECT_EQ(PairsOf(records, 2),
             Pairs(kModelDefaults.begin(), kModelDefaults.begin() + 2));
   for (size_t i = 2; i < 7; ++i) EXPECT_TRUE(Untouched(records[i])) << i;
-  ASSERT_TRUE(model_.GetModelSettings(records, 0));
-  EXPECT_TRUE(Untouched(records[2]));
+  std::memset(records, kSentinel, sizeof(records));
+  for (int count : {0, -1}) {
+    EXPECT_FALSE(model_.GetModelSettings(records, count)) << count;
+    EXPECT_TRUE(Untouched(records[0])) << count;
+  }
   EXPECT_FALSE(model_.GetModelSettings(nullptr, 7));
+}
+
+TEST_F(ModelSettingsTest, GetModelSettingsIsTrueWhenEveryRecordFits) {
+  PropertyValueRecord records[8];
+  std::memset(records, kSentinel, sizeof(records));
+  EXPECT_TRUE(model_.GetModelSettings(records, 8));
+  EXPECT_EQ(PairsOf(records, 7), kModelDefaults);
+  EXPECT_TRUE(Untouched(records[7]));
 }
 
 TEST_F(ModelSettingsTest, SetModelSettingsStoresTheValidAndRefusesTheRest) {
@@ -298,6 +310,62 @@ TEST_F(ModelSettingsTest, DescriptionOperationsRefuseNullPointers) {
   EXPECT_FALSE(model_.FreeModelPropertyInfos(nullptr, 0));
   EXPECT_FALSE(model_.GetChannelPropertyInfos(nullptr, &count));
   EXPECT_FALSE(model_.FreeChannelPropertyInfos(nullptr, 0));
+}
+
+// A host's free with a count or pointer of its own: at most what was handed
+// out is freed, a second free or a foreign pointer is refused. Under the
+// address sanitizer a free past the array would be reported.
+TEST_F(ModelSettingsTest, FreesTrustNeitherTheHostsCountNorItsPointer) {
+  struct Case {
+    const char* name;
+    int extra;  // added to the count handed out
+    bool result;
+  };
+  const Case cases[] = {
+      {"exact count", 0, true},
+      {"one too many", 1, true},
+      {"far too many", 1000, true},
+      {"one too few", -1, true},
+  };
+  for (const Case& c : cases) {
+    PropertyDescriptionRecord* models = nullptr;
+    ChannelTypeDescriptionRecord* types = nullptr;
+    int model_count = 0;
+    int type_count = 0;
+    ASSERT_TRUE(model_.GetModelPropertyInfos(&models, &model_count));
+    ASSERT_TRUE(model_.GetChannelPropertyInfos(&types, &type_count));
+    PropertyDescriptionRecord* const kept_models = models;
+    ChannelTypeDescriptionRecord* const kept_types = types;
+    EXPECT_EQ(model_.FreeModelPropertyInfos(&models, model_count + c.extra),
+              c.result)
+        << c.name;
+    EXPECT_EQ(model_.FreeChannelPropertyInfos(&types, type_count + c.extra),
+              c.result)
+        << c.name;
+    EXPECT_EQ(models, nullptr) << c.name;
+    EXPECT_EQ(types, nullptr) << c.name;
+    // Freed once: the same pointer again is not the model's any more.
+    models = kept_models;
+    types = kept_types;
+    EXPECT_FALSE(model_.FreeModelPropertyInfos(&models, model_count)) << c.name;
+    EXPECT_FALSE(model_.FreeChannelPropertyInfos(&types, type_count)) << c.name;
+  }
+}
+
+TEST_F(ModelSettingsTest, FreesRefuseANullArrayAndANegativeCount) {
+  PropertyDescriptionRecord* models = nullptr;
+  ChannelTypeDescriptionRecord* types = nullptr;
+  EXPECT_FALSE(model_.FreeModelPropertyInfos(&models, 0));
+  EXPECT_FALSE(model_.FreeChannelPropertyInfos(&types, 0));
+  int count = 0;
+  ASSERT_TRUE(model_.GetModelPropertyInfos(&models, &count));
+  ASSERT_TRUE(model_.GetChannelPropertyInfos(&types, &count));
+  EXPECT_FALSE(model_.FreeModelPropertyInfos(&models, -1));
+  EXPECT_FALSE(model_.FreeChannelPropertyInfos(&types, -1));
+  ASSERT_NE(models, nullptr);  // refused: still the host's to free
+  ASSERT_NE(types, nullptr);
+  EXPECT_TRUE(model_.FreeModelPropertyInfos(&models, 7));
+  EXPECT_TRUE(model_.FreeChannelPropertyInfos(&types, 2));
 }
 
 TEST(EmptyModelSettingsTest, NoPropertiesGiveEmptyArraysAndCountsOfZero) {

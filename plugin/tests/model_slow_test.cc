@@ -85,12 +85,16 @@ TEST_F(ModelRestartTest, StopWhileAStartWaitsDisarmsTheRetryForGood) {
   EXPECT_EQ(log_.Count("OnStart"), 1);
 }
 
-TEST_F(ModelRestartTest, LostConnectionStopsAndRestartsAfterTenSeconds) {
+TEST_F(ModelRestartTest, StopFromTheReceiverWithTheRestartArmedRestarts) {
+  // A concrete model that stops itself on its receiver thread and re-arms
+  // the restart is started again more than ten seconds later.
+  log_.SetMessageAction([&](const std::string&) {
+    model_->StopModel(false);
+    model_->SetAutoRestart(true);
+  });
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
-  DeliverMessage(kConnectionLostMarker,
-                 static_cast<int>(std::strlen(kConnectionLostMarker)),
-                 model_.get());
+  DeliverMessage("lost", 4, model_.get());
   ASSERT_TRUE(host_.WaitForCodes(2));
   ASSERT_TRUE(WaitUntil([&] { return Starts() == 2; }, kRestartWaitMs));
   EXPECT_GT(MsBetweenStarts(0, 1), static_cast<int64_t>(kRestartDelayMs));

@@ -80,14 +80,7 @@ std::function<void(const std::string&)> HookLog::MessageAction() const {
 TestModel::TestModel(HookLog* log, Contents contents, Teardown teardown)
     : log_(log), contents_(contents), teardown_(teardown) {
   SetModelId(kModelId);
-  DefineModelInfo();
-  DefineModelType();
-  DefineChannelTypeIds();
-  DefineChannelTypeInfos();
-  DefineMetadataSchemas();
-  DefineProperties();
-  DefineGenericChannelType();
-  DefineNotifyCodes();
+  DefineModel();
 }
 
 TestModel::~TestModel() {

@@ -51,7 +51,7 @@ TEST(TextFieldTest, ReadsUpToFirstNul) {
   EXPECT_EQ("ab", ReadTextField(field));
 }
 
-TEST(TextFieldTest, ReadsFieldWithoutNulAsItsTextWidth) {
+TEST(TextFieldTest, ReadsFieldWithoutNulAsAllItsBytes) {
   // The byte after the field is a different letter: it must never be read.
   struct {
     char field[8];
@@ -59,8 +59,8 @@ TEST(TextFieldTest, ReadsFieldWithoutNulAsItsTextWidth) {
   } record;
   std::memset(record.field, 'a', sizeof(record.field));
   record.after = 'z';
-  EXPECT_EQ(std::string(7, 'a'), ReadTextField(record.field));
-  EXPECT_EQ(std::string(4, 'a'), ReadTextField(record.field, 5));
+  EXPECT_EQ(std::string(8, 'a'), ReadTextField(record.field));
+  EXPECT_EQ(std::string(5, 'a'), ReadTextField(record.field, 5));
 }
 
 TEST(TextFieldTest, KeepsBytesAbove127) {

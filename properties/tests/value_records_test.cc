@@ -85,8 +85,8 @@ TEST(ValueRecordTest, FieldsWithoutNulAreReadWithinTheField) {
   std::memset(records[0].value, 'v', sizeof(records[0].value));
   std::memset(&records[1], 'z', sizeof(records[1]));
   const NameValuePair pair = ReadValueRecord(records[0]);
-  EXPECT_EQ(std::string(64, 'n'), pair.name);
-  EXPECT_EQ(std::string(256, 'v'), pair.value);
+  EXPECT_EQ(std::string(sizeof(records[0].name), 'n'), pair.name);
+  EXPECT_EQ(std::string(sizeof(records[0].value), 'v'), pair.value);
 }
 
 TEST(ValueRecordTest, RoundTrip) {

@@ -248,6 +248,36 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(p.param.reset ? "reset" : "orderly");
     });
 
+// Every named ending, as the client sees it and as a new connection does.
+TEST_F(ServerFixture, EndsConnectionsEachNamedWay) {
+  const struct {
+    ConnectionEnding ending;
+    LoopbackClient::End seen;
+    size_t clients_after;  // a half-closed client stays until it closes
+    bool refuses;          // new connections are refused afterwards
+  } kCases[] = {
+      {ConnectionEnding::kClose, LoopbackClient::End::kClosed, 0, false},
+      {ConnectionEnding::kReset, LoopbackClient::End::kReset, 0, false},
+      {ConnectionEnding::kHalfClose, LoopbackClient::End::kClosed, 1, false},
+      {ConnectionEnding::kRefuse, LoopbackClient::End::kClosed, 0, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(ConnectionEndingName(c.ending));
+    StartServer(SubstituteServerOptions());
+    LoopbackClient client;
+    ASSERT_EQ(client.Connect(server_->port()), 0);
+    ASSERT_TRUE(server_->WaitForClient(kDeadlineMs));
+    const std::vector<int64_t> ended = server_->EndConnections(c.ending);
+    EXPECT_EQ(ended.size(), 1u);
+    EXPECT_EQ(client.ReadUntilEnd(kDeadlineMs), c.seen);
+    EXPECT_EQ(server_->ClientCount(), c.clients_after);
+    EXPECT_EQ(server_->listening(), !c.refuses);
+    LoopbackClient next;
+    EXPECT_EQ(next.Connect(server_->port()), c.refuses ? ECONNREFUSED : 0);
+    server_->Stop();
+  }
+}
+
 TEST_F(ServerFixture, RefusesWhileNotListeningThenListensOnTheSamePort) {
   StartServer(SubstituteServerOptions());
   uint16_t port = server_->port();

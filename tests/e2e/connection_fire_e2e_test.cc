@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/connection_ending.h"
+#include "mds/plugin_model.h"
 #include "tests/e2e/frame_ledger.h"
 #include "tests/e2e/hang_guard.h"
 #include "tests/e2e/plugin_test.h"
@@ -16,13 +16,15 @@ namespace {
 constexpr int64_t kChannel = 10;
 constexpr int64_t kCallTimeoutMs = 20000;
 
-const Ending kEndings[] = {Ending::kClose, Ending::kHalfClose, Ending::kReset};
+const ConnectionEnding kEndings[] = {ConnectionEnding::kClose,
+                                     ConnectionEnding::kHalfClose,
+                                     ConnectionEnding::kReset};
 
 using ConnectionFireTest = PluginTest;
 
 TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
-  for (Ending ending : kEndings) {
-    SCOPED_TRACE(EndingName(ending));
+  for (ConnectionEnding ending : kEndings) {
+    SCOPED_TRACE(ConnectionEndingName(ending));
     std::unique_ptr<SubstituteServer> server = NewServer();
     ASSERT_NE(server, nullptr);
     std::unique_ptr<HostedModel> model =
@@ -36,13 +38,13 @@ TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
     std::string bytes;
     std::string last;
     for (int i = 0; i < 300; ++i) {
-      last = PlateFrame(
-          "3", std::string(EndingName(ending)) + "-" + std::to_string(i));
+      last = PlateFrame("3", std::string(ConnectionEndingName(ending)) + "-" +
+                                 std::to_string(i));
       ledger.Record(last, true);
       bytes += last + "\r\n";
     }
     Send(server.get(), bytes);
-    EndConnections(server.get(), ending);
+    server->EndConnections(ending);
 
     FakeHost* host = model->host();
     ASSERT_TRUE(host->WaitForText(kChannel, last, kPromptMs));
@@ -56,13 +58,15 @@ TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
       HangGuard guard("StopModel(true) on an ended connection", kCallTimeoutMs);
       EXPECT_TRUE(model->model()->StopModel(true));
     }
-    EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600}));
+    EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                               kNotifyConnectionRestored,
+                                               kNotifyConnectionLost}));
   }
 }
 
 TEST_F(ConnectionFireTest, CutFrameIsNotJoinedWithTheNextConnection) {
-  for (Ending ending : kEndings) {
-    SCOPED_TRACE(EndingName(ending));
+  for (ConnectionEnding ending : kEndings) {
+    SCOPED_TRACE(ConnectionEndingName(ending));
     std::unique_ptr<SubstituteServer> server = NewServer();
     ASSERT_NE(server, nullptr);
     std::unique_ptr<HostedModel> model =
@@ -72,14 +76,14 @@ TEST_F(ConnectionFireTest, CutFrameIsNotJoinedWithTheNextConnection) {
         StartOn(model.get(), server.get(), {{kChannel, "3"}}));
     FakeHost* host = model->host();
 
-    const std::string tag = std::string(EndingName(ending)) + "-";
+    const std::string tag = std::string(ConnectionEndingName(ending)) + "-";
     const std::string before = PlateFrame("3", tag + "before");
     const std::string cut = PlateFrame("3", tag + "cut");
     const std::string after = PlateFrame("3", tag + "after");
     const size_t half = cut.find("<PostId>") + 3;
     Send(server.get(), before + "\r\n" + cut.substr(0, half));
     ASSERT_TRUE(host->WaitForText(kChannel, before, kPromptMs));
-    EndConnections(server.get(), ending);
+    server->EndConnections(ending);
 
     // The host restarts the model: a new connection, whose first bytes are
     // the rest of the cut frame.
@@ -96,7 +100,11 @@ TEST_F(ConnectionFireTest, CutFrameIsNotJoinedWithTheNextConnection) {
     EXPECT_EQ(DeliveriesOf(host->Metadata()),
               (std::vector<std::string>{Delivery(kChannel, before),
                                         Delivery(kChannel, after)}));
-    EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600, 3601, 3601}));
+    EXPECT_EQ(
+        host->Codes(),
+        (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                          kNotifyConnectionLost, kNotifyConnectionRestored,
+                          kNotifyConnectionRestored}));
   }
 }
 

@@ -10,23 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "mds/plugin_model.h"
 #include "tests/e2e/code_sequence.h"
-#include "tests/e2e/connection_ending.h"
 #include "tests/e2e/flapping_server.h"
 #include "tests/e2e/frame_ledger.h"
 #include "tests/e2e/hang_guard.h"
 #include "tests/e2e/plugin_test.h"
+#include "tests/e2e/timer_bounds.h"
 
 namespace e2e {
 namespace {
 
 constexpr int64_t kChannel = 10;
-// Past the loss threshold (at least 11 s) with room for a loaded machine.
-constexpr int64_t kLossWaitMs = 20000;
 constexpr int64_t kCallTimeoutMs = 30000;
-// A stop waits for at most one read time-out (2 s) and a worker cycle;
-// this bound is generous and still far below the loss timer.
-constexpr int64_t kStopBoundMs = 6000;
 
 enum class Fault {
   kClose,               // FIN, then the reconnection is accepted
@@ -53,7 +49,7 @@ TEST_P(FaultSlowTest, LostOnceReconnectsAndDeliversWholeFramesOnly) {
   const FaultCase& fault = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartModel({{kChannel, "3"}}));
   FakeHost* host = model_->host();
-  ASSERT_TRUE(host->WaitForCode(3601, 2, kPromptMs));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored, 2, kPromptMs));
 
   // Whole frames, then the first part of one that the fault cuts.
   std::vector<std::string> expected;
@@ -71,32 +67,33 @@ TEST_P(FaultSlowTest, LostOnceReconnectsAndDeliversWholeFramesOnly) {
   switch (fault.fault) {
     case Fault::kClose:
     case Fault::kResetReconnection:
-      EndConnections(server_.get(), Ending::kClose);
+      server_->EndConnections(ConnectionEnding::kClose);
       break;
     case Fault::kHalfClose:
-      EndConnections(server_.get(), Ending::kHalfClose);
+      server_->EndConnections(ConnectionEnding::kHalfClose);
       break;
     case Fault::kReset:
-      EndConnections(server_.get(), Ending::kReset);
+      server_->EndConnections(ConnectionEnding::kReset);
       break;
     case Fault::kRefuseReconnection:
-      ASSERT_TRUE(server_->StopListening());
-      EndConnections(server_.get(), Ending::kClose);
+      server_->EndConnections(ConnectionEnding::kRefuse);
+      ASSERT_FALSE(server_->listening());
       break;
   }
-  ASSERT_TRUE(host->WaitForCode(3600, 1, kLossWaitMs));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 1, kLossWaitMs));
   if (fault.fault == Fault::kResetReconnection) {
     ASSERT_TRUE(server_->WaitForConnections(2, kPromptMs));
     server_->ResetClients();
-    ASSERT_TRUE(host->WaitForCode(3600, 2, kLossWaitMs));
+    ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 2, kLossWaitMs));
   }
   if (fault.fault == Fault::kRefuseReconnection) {
     std::string error;
     ASSERT_TRUE(server_->Listen(&error)) << error;
-    ASSERT_TRUE(host->WaitForCode(3600, 2, kLossWaitMs));
+    ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 2, kLossWaitMs));
   }
-  ASSERT_TRUE(host->WaitForCode(
-      3601, 3 + (fault.fault == Fault::kResetReconnection), kPromptMs));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored,
+                                3 + (fault.fault == Fault::kResetReconnection),
+                                kPromptMs));
   ASSERT_TRUE(server_->WaitForConnections(fault.connections, kPromptMs));
   ASSERT_TRUE(server_->WaitForClient(kPromptMs));
 
@@ -116,16 +113,32 @@ TEST_P(FaultSlowTest, LostOnceReconnectsAndDeliversWholeFramesOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, FaultSlowTest,
     ::testing::Values(
-        FaultCase{"OrderlyClose", Fault::kClose, {3601, 3601, 3600, 3601}, 2},
-        FaultCase{"HalfClose", Fault::kHalfClose, {3601, 3601, 3600, 3601}, 2},
-        FaultCase{"ResetMidFrame", Fault::kReset, {3601, 3601, 3600, 3601}, 2},
+        FaultCase{"OrderlyClose",
+                  Fault::kClose,
+                  {kNotifyConnectionRestored, kNotifyConnectionRestored,
+                   kNotifyConnectionLost, kNotifyConnectionRestored},
+                  2},
+        FaultCase{"HalfClose",
+                  Fault::kHalfClose,
+                  {kNotifyConnectionRestored, kNotifyConnectionRestored,
+                   kNotifyConnectionLost, kNotifyConnectionRestored},
+                  2},
+        FaultCase{"ResetMidFrame",
+                  Fault::kReset,
+                  {kNotifyConnectionRestored, kNotifyConnectionRestored,
+                   kNotifyConnectionLost, kNotifyConnectionRestored},
+                  2},
         FaultCase{"ResetDuringReconnection",
                   Fault::kResetReconnection,
-                  {3601, 3601, 3600, 3601, 3600, 3601},
+                  {kNotifyConnectionRestored, kNotifyConnectionRestored,
+                   kNotifyConnectionLost, kNotifyConnectionRestored,
+                   kNotifyConnectionLost, kNotifyConnectionRestored},
                   3},
         FaultCase{"RefusedReconnection",
                   Fault::kRefuseReconnection,
-                  {3601, 3601, 3600, 3600, 3601},
+                  {kNotifyConnectionRestored, kNotifyConnectionRestored,
+                   kNotifyConnectionLost, kNotifyConnectionLost,
+                   kNotifyConnectionRestored},
                   2}),
     [](const ::testing::TestParamInfo<FaultCase>& param) {
       return std::string(param.param.name);
@@ -137,7 +150,7 @@ TEST_F(ConnectionFireSlowTest, SilentServerIsNotLostAndStopStaysPrompt) {
   ASSERT_NO_FATAL_FAILURE(StartModel({{kChannel, "3"}}));
   FakeHost* host = model_->host();
   // Longer than the loss threshold, without a byte.
-  EXPECT_FALSE(host->WaitForCode(3600, 1, 12500));
+  EXPECT_FALSE(host->WaitForCode(kNotifyConnectionLost, 1, 12500));
   const Clock::time_point asked = Clock::now();
   {
     HangGuard guard("StopModel(true) on a silent connection", kCallTimeoutMs);
@@ -149,7 +162,9 @@ TEST_F(ConnectionFireSlowTest, SilentServerIsNotLostAndStopStaysPrompt) {
   EXPECT_LT(took_ms, kStopBoundMs);
   std::printf("stop on a silent connection took %lld ms\n",
               static_cast<long long>(took_ms));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored,
+                                             kNotifyConnectionLost}));
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
 }
 
@@ -184,7 +199,8 @@ TEST_F(ConnectionFireSlowTest, FrameSpreadOverMoreThanTheLossTimerArrives) {
     expected.push_back(Delivery(kChannel, frame));
   }
   EXPECT_EQ(DeliveriesOf(host->Metadata()), expected);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored}));
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
 }
 
@@ -200,7 +216,7 @@ TEST_P(ReconnectionCallbackSlowTest, StopAndCloseRefuseAtOnce) {
   const int code = GetParam();
   ASSERT_NO_FATAL_FAILURE(StartModel({{kChannel, "3"}}));
   FakeHost* host = model_->host();
-  ASSERT_TRUE(host->WaitForCode(3601, 2, kPromptMs));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored, 2, kPromptMs));
   IPluginModel2* plugin = model_->model();
   std::mutex mutex;
   std::vector<bool> results;
@@ -212,7 +228,7 @@ TEST_P(ReconnectionCallbackSlowTest, StopAndCloseRefuseAtOnce) {
     results.push_back(plugin->CloseModel());
   });
   server_->CloseClients();
-  ASSERT_TRUE(host->WaitForCode(3600, 2, kLossWaitMs));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 2, kLossWaitMs));
   {
     HangGuard guard("CloseModel after a reconnection callback", kCallTimeoutMs);
     EXPECT_TRUE(plugin->CloseModel());
@@ -221,14 +237,20 @@ TEST_P(ReconnectionCallbackSlowTest, StopAndCloseRefuseAtOnce) {
   EXPECT_EQ(results, (std::vector<bool>{false, false}));
   EXPECT_EQ(model_->State(), 0);
   // Loss, reconnection, then the requested stop.
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600, 3601, 3600}));
+  EXPECT_EQ(
+      host->Codes(),
+      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReconnectionCallbackSlowTest,
-                         ::testing::Values(3600, 3601),
+                         ::testing::Values(kNotifyConnectionLost,
+                                           kNotifyConnectionRestored),
                          [](const ::testing::TestParamInfo<int>& param) {
-                           return param.param == 3600 ? "OnLoss"
-                                                      : "OnReconnection";
+                           return param.param == kNotifyConnectionLost
+                                      ? "OnLoss"
+                                      : "OnReconnection";
                          });
 
 TEST_F(ConnectionFireSlowTest, FlappingServerForOverAMinute) {
@@ -272,7 +294,7 @@ TEST_F(ConnectionFireSlowTest, FlappingServerForOverAMinute) {
   int64_t losses = 0;
   int64_t restores = 0;
   for (size_t i = 2; i < codes.size(); ++i) {
-    (codes[i] == 3600 ? losses : restores) += 1;
+    (codes[i] == kNotifyConnectionLost ? losses : restores) += 1;
   }
   // Every connection the server accepted after the first was a reconnection
   // that reported itself; one that the kernel completed just before the

@@ -7,19 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "mds/plugin_model.h"
 #include "tests/e2e/plugin_test.h"
+#include "tests/e2e/timer_bounds.h"
 
 namespace e2e {
 namespace {
 
 using ConnectionSlowTest = PluginTest;
-
-// The windows the behaviour defines, with room for a loaded machine.
-constexpr double kLossMinSeconds = 10.5;
-constexpr double kLossMaxSeconds = 14.0;
-constexpr double kRestartMinSeconds = 9.5;
-constexpr double kRestartMaxSeconds = 13.0;
-constexpr int64_t kLossWaitMs = 20000;
 
 double SecondsBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double>(to - from).count();
@@ -40,15 +35,16 @@ class ConnectedTest : public ConnectionSlowTest {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ConnectionSlowTest::SetUp());
     ASSERT_NO_FATAL_FAILURE(StartModel({{10, "3"}}));
-    ASSERT_TRUE(model_->host()->WaitForCode(3601, 2, kPromptMs));
+    ASSERT_TRUE(
+        model_->host()->WaitForCode(kNotifyConnectionRestored, 2, kPromptMs));
   }
 
   // The first 3600 arrives inside the loss window counted from `closed_at`.
   void ExpectFirstLossInWindow(Clock::time_point closed_at) {
     FakeHost* host = model_->host();
-    ASSERT_TRUE(host->WaitForCode(3600, 1, kLossWaitMs));
+    ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 1, kLossWaitMs));
     const double lost_after =
-        SecondsBetween(closed_at, NthCodeAt(*host, 3600, 1));
+        SecondsBetween(closed_at, NthCodeAt(*host, kNotifyConnectionLost, 1));
     EXPECT_GE(lost_after, kLossMinSeconds);
     EXPECT_LE(lost_after, kLossMaxSeconds);
   }
@@ -74,8 +70,11 @@ TEST_F(ConnectedTest, ServerClosesThenAcceptsAgain) {
   FakeHost* host = model_->host();
 
   // The server still listens: the receiver connects again at once.
-  ASSERT_TRUE(host->WaitForCode(3601, 3, kPromptMs));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600, 3601}));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored, 3, kPromptMs));
+  EXPECT_EQ(
+      host->Codes(),
+      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost, kNotifyConnectionRestored}));
   ASSERT_TRUE(server_->WaitForConnections(2, kPromptMs));
   ASSERT_TRUE(server_->WaitForClient(kPromptMs));
   // The model itself never stopped, and the new connection delivers.
@@ -102,26 +101,30 @@ TEST_F(ConnectedTest, ServerThatStaysDownIsLostAboutEveryElevenSeconds) {
   server_->CloseClients();
 
   FakeHost* host = model_->host();
-  ASSERT_TRUE(host->WaitForCode(3600, 2, 2 * kLossWaitMs));
-  const Clock::time_point first = NthCodeAt(*host, 3600, 1);
-  const Clock::time_point second = NthCodeAt(*host, 3600, 2);
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 2, 2 * kLossWaitMs));
+  const Clock::time_point first = NthCodeAt(*host, kNotifyConnectionLost, 1);
+  const Clock::time_point second = NthCodeAt(*host, kNotifyConnectionLost, 2);
   EXPECT_GE(SecondsBetween(closed_at, first), kLossMinSeconds);
   EXPECT_LE(SecondsBetween(closed_at, first), kLossMaxSeconds);
   EXPECT_GE(SecondsBetween(first, second), kLossMinSeconds);
   EXPECT_LE(SecondsBetween(first, second), kLossMaxSeconds);
   // No restore while nothing can be reached; the model keeps running.
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600, 3600}));
+  EXPECT_EQ(
+      host->Codes(),
+      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost, kNotifyConnectionLost}));
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
   EXPECT_EQ(model_->State(), 1);
 }
 
 TEST_F(ConnectedTest, SilentServerIsNeverLost) {
   FakeHost* host = model_->host();
-  EXPECT_FALSE(host->WaitForCode(3600, 1, 15000));
+  EXPECT_FALSE(host->WaitForCode(kNotifyConnectionLost, 1, 15000));
   const std::string frame = PlateFrame("3", "Q-1");
   Send(frame);
   EXPECT_TRUE(host->WaitForText(10, frame, kPromptMs));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored}));
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
 }
 
@@ -137,13 +140,14 @@ TEST_F(ConnectionSlowTest, FailedStartIsRetriedUntilTheServerListens) {
   ASSERT_TRUE(server_->Listen(&error)) << error;
 
   FakeHost* host = model_->host();
-  ASSERT_TRUE(host->WaitForCode(3601, 2, kLossWaitMs));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored, 2, kLossWaitMs));
   const double restarted_after =
-      SecondsBetween(failed_at, NthCodeAt(*host, 3601, 1));
+      SecondsBetween(failed_at, NthCodeAt(*host, kNotifyConnectionRestored, 1));
   EXPECT_GE(restarted_after, kRestartMinSeconds);
   EXPECT_LE(restarted_after, kRestartMaxSeconds);
   // The failed start itself sent nothing.
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored}));
   EXPECT_EQ(model_->State(), 1);
   ASSERT_TRUE(server_->WaitForClient(kPromptMs));
   const std::string frame = PlateFrame("3", "S-1");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/record_text.h"
+#include "mds/plugin_model.h"
 #include "tests/e2e/plugin_test.h"
 
 namespace e2e {
@@ -105,7 +106,7 @@ TEST_F(DescriptorsTest, NotifyCodesOfModelAndChannelType) {
     bool declared;
     std::vector<int> codes;
   } kLists[] = {
-      {"ID_VED_URI", true, {3600, 3601}},
+      {"ID_VED_URI", true, {kNotifyConnectionLost, kNotifyConnectionRestored}},
       {kPlateType, true, {3902, 3903}},
       {"ID_VED_URI_CH_OTHER", false, {}},
       {"id_ved_uri", false, {}},

@@ -19,7 +19,8 @@ void FakeHost::OnMetadata(int64_t model_id, int64_t channel_id,
   std::function<void(const MetadataCall&)> action;
   {
     std::lock_guard<std::mutex> lock(host->mutex_);
-    host->metadata_.push_back(call);
+    if (host->keep_ == Keep::kEveryCall) host->metadata_.push_back(call);
+    ++host->metadata_count_;
     action = host->metadata_action_;
   }
   host->changed_.notify_all();
@@ -59,6 +60,11 @@ std::vector<MetadataCall> FakeHost::Metadata() const {
   return metadata_;
 }
 
+size_t FakeHost::MetadataCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return metadata_count_;
+}
+
 std::vector<NotifyCall> FakeHost::Notifications() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return notifications_;
@@ -85,7 +91,7 @@ size_t FakeHost::CodeCountLocked(int code) const {
 }
 
 bool FakeHost::WaitForMetadata(size_t count, int64_t timeout_ms) const {
-  return WaitUntil([&] { return metadata_.size() >= count; }, timeout_ms);
+  return WaitUntil([&] { return metadata_count_ >= count; }, timeout_ms);
 }
 
 bool FakeHost::WaitForCodes(size_t count, int64_t timeout_ms) const {

@@ -38,7 +38,12 @@ struct NotifyCall {
 
 class FakeHost {
  public:
-  FakeHost() = default;
+  // What the host keeps of the metadata calls: every call (the tests), or
+  // only their number (a soak, whose memory must not grow with traffic).
+  // Notify calls are always kept; actions see every call either way.
+  enum class Keep { kEveryCall, kCountOnly };
+
+  explicit FakeHost(Keep keep = Keep::kEveryCall) : keep_(keep) {}
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
 
@@ -52,7 +57,8 @@ class FakeHost {
   void SetMetadataAction(std::function<void(const MetadataCall&)> action);
   void SetNotifyAction(std::function<void(const NotifyCall&)> action);
 
-  std::vector<MetadataCall> Metadata() const;
+  std::vector<MetadataCall> Metadata() const;  // empty with kCountOnly
+  size_t MetadataCount() const;
   std::vector<NotifyCall> Notifications() const;
   std::vector<int> Codes() const;
   size_t CodeCount(int code) const;
@@ -76,7 +82,9 @@ class FakeHost {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
+  const Keep keep_;
   std::vector<MetadataCall> metadata_;     // guarded by mutex_
+  size_t metadata_count_ = 0;              // guarded by mutex_
   std::vector<NotifyCall> notifications_;  // guarded by mutex_
   std::function<void(const MetadataCall&)> metadata_action_;  // by mutex_
   std::function<void(const NotifyCall&)> notify_action_;      // by mutex_

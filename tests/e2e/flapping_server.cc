@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 
-#include "tests/e2e/connection_ending.h"
 #include "tests/e2e/lpr_texts.h"
 
 namespace e2e {
@@ -103,13 +102,14 @@ void FlappingServer::TakeStep(FlapStep step) {
       server_->StopListening();
       break;
     case FlapStep::kClose:
-      EndConnections(server_.get(), Ending::kClose);
+      server_->EndConnections(ConnectionEnding::kClose);
       break;
     case FlapStep::kReset:
-      EndConnections(server_.get(), Ending::kReset);
+      server_->EndConnections(ConnectionEnding::kReset);
       break;
     case FlapStep::kHalfClose:
-      for (int64_t serial : EndConnections(server_.get(), Ending::kHalfClose)) {
+      for (int64_t serial :
+           server_->EndConnections(ConnectionEnding::kHalfClose)) {
         half_closed_.insert(serial);
       }
       break;

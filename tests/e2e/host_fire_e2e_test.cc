@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/record_text.h"
+#include "mds/plugin_model.h"
 #include "tests/e2e/frame_ledger.h"
 #include "tests/e2e/hang_guard.h"
 #include "tests/e2e/plugin_test.h"
@@ -106,7 +107,8 @@ TEST_F(HostFireTest, SlowMetadataCallbackLosesNothing) {
   EXPECT_TRUE(report.Clean()) << report.Describe();
   EXPECT_EQ(report.delivered, 200u);
   EXPECT_EQ(model_->State(), 1);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored}));
 
   // A stop while a backlog waits: it returns, and nothing comes after it.
   FrameLedger backlog;
@@ -125,8 +127,8 @@ TEST_F(HostFireTest, SlowMetadataCallbackLosesNothing) {
   }
   // The stop is answered between two frames, not after the whole backlog
   // (100 frames x 50 ms); a generous bound that only proves it.
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(
-                Clock::now() - asked)
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                                  asked)
                 .count(),
             2500);
   const size_t stopped_at = host->Metadata().size();
@@ -162,7 +164,7 @@ TEST_F(HostFireTest, StopAndCloseFromTheStopCodeRefuseAtOnce) {
     InsideResults inside;
     IPluginModel2* plugin = model->model();
     model->host()->SetNotifyAction([plugin, &inside](const NotifyCall& call) {
-      if (call.code != 3600) return;
+      if (call.code != kNotifyConnectionLost) return;
       const bool stopped = plugin->StopModel(true);
       const bool closed = plugin->CloseModel();
       std::lock_guard<std::mutex> lock(inside.mutex);
@@ -183,7 +185,60 @@ TEST_F(HostFireTest, StopAndCloseFromTheStopCodeRefuseAtOnce) {
       HangGuard guard("CloseModel after the stop", kCallTimeoutMs);
       EXPECT_TRUE(plugin->CloseModel());
     }
-    EXPECT_EQ(model->host()->Codes(), (std::vector<int>{3601, 3601, 3600}));
+    EXPECT_EQ(
+        model->host()->Codes(),
+        (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                          kNotifyConnectionLost}));
+  }
+}
+
+TEST_F(HostFireTest, ReleaseFromInsideEitherCallbackIsRefused) {
+  // The model's own thread still runs in it: releasing it there would free
+  // the model under that thread. The model goes on as if nothing happened.
+  const struct {
+    const char* name;
+    bool from_metadata;  // else from the 3601 of the worker
+  } kPlaces[] = {
+      {"metadata callback on the receiver thread", true},
+      {"notify callback on the worker thread", false},
+  };
+  int64_t id = kModelId + 10;
+  for (const auto& place : kPlaces) {
+    SCOPED_TRACE(place.name);
+    std::unique_ptr<HostedModel> model = NewModel(++id);
+    ASSERT_NE(model, nullptr);
+    IPluginModel2* plugin = model->model();
+    const ReleasePluginModelFn release = library().release();
+    std::atomic<int> released{-1};
+    const auto try_release = [&] {
+      int expected = -1;
+      const bool result = release(plugin);
+      released.compare_exchange_strong(expected, result ? 1 : 0);
+    };
+    if (place.from_metadata) {
+      model->host()->SetMetadataAction(
+          [&](const MetadataCall&) { try_release(); });
+    } else {
+      model->host()->SetNotifyAction([&](const NotifyCall& call) {
+        if (call.code == kNotifyConnectionRestored) try_release();
+      });
+    }
+    ASSERT_NO_FATAL_FAILURE(StartOn(model.get(), server_.get(), {{10, "3"}}));
+    Send(PlateFrame("3", "R-1"));
+    ASSERT_TRUE(model->host()->WaitForMetadata(1, kPromptMs));
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(kPromptMs);
+    while (released.load() < 0 && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(released.load(), 0);
+    // Still whole: it delivers, stops and closes as before.
+    Send(PlateFrame("3", "R-2"));
+    EXPECT_TRUE(model->host()->WaitForMetadata(2, kPromptMs));
+    EXPECT_EQ(model->State(), 1);
+    HangGuard guard("StopModel after a refused release", kCallTimeoutMs);
+    EXPECT_TRUE(plugin->StopModel(true));
+    EXPECT_TRUE(plugin->CloseModel());
   }
 }
 
@@ -212,7 +267,7 @@ TEST_F(HostFireTest, CallbacksReRegisteredWhileFramesFlow) {
     HangGuard guard("StopModel(true) after re-registering", kCallTimeoutMs);
     EXPECT_TRUE(plugin->StopModel(true));
   }
-  EXPECT_TRUE(hosts.back()->WaitForCode(3600, 1, kPromptMs));
+  EXPECT_TRUE(hosts.back()->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
 
   // Hosts in registration order saw consecutive stretches of one stream.
   std::vector<int64_t> all;
@@ -348,7 +403,9 @@ TEST_F(HostFireTest, HostThreadsChangeChannelsAndSettingsWhileFramesFlow) {
       model_->session()->ModelSettings(),
       (std::vector<Setting>{{"ModelLPRServerIP", "127.0.0.1"},
                             {"ModelLPRServerPort", std::to_string(port)}}));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored,
+                                             kNotifyConnectionLost}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "mds/plugin_model.h"
 #include "server/traffic_feeder.h"
 #include "tests/e2e/hang_guard.h"
 #include "tests/e2e/plugin_test.h"
@@ -68,7 +69,7 @@ TEST_F(LifecycleTest, StartSendsTwoRestoreCodesFromTwoThreads) {
   ASSERT_EQ(codes.size(), 2u);
   std::set<std::thread::id> threads;
   for (const NotifyCall& call : codes) {
-    EXPECT_EQ(call.code, 3601);
+    EXPECT_EQ(call.code, kNotifyConnectionRestored);
     EXPECT_EQ(call.model_id, kModelId);
     EXPECT_NE(call.thread, std::this_thread::get_id());
     threads.insert(call.thread);
@@ -81,8 +82,10 @@ TEST_F(LifecycleTest, StartSendsTwoRestoreCodesFromTwoThreads) {
   // Starting again while running changes nothing and sends no code.
   EXPECT_TRUE(model_->model()->StartModel(true));
   EXPECT_TRUE(model_->model()->StopModel(true));
-  ASSERT_TRUE(host->WaitForCode(3600, 1, kPromptMs));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored,
+                                             kNotifyConnectionLost}));
 }
 
 TEST_F(LifecycleTest, ServerSettingChangedWhileRunningCountsAtNextStart) {
@@ -147,7 +150,9 @@ TEST_P(StopWhileFlowingTest, NoHangAndNoMetadataAfterwards) {
   // A short look for late deliveries: there is no event to wait for.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(host->Metadata().size(), after_close);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored,
+                                             kNotifyConnectionLost}));
 }
 
 INSTANTIATE_TEST_SUITE_P(StopOrClose, StopWhileFlowingTest,
@@ -191,7 +196,8 @@ TEST_F(LifecycleTest, CloseWhileAnotherHostThreadStopsAndStarts) {
   EXPECT_GE(rounds.load(), 2);
   EXPECT_EQ(model_->State(), 0);
   // Every start was matched by a stop, and nothing arrives once closed.
-  EXPECT_EQ(host->CodeCount(3600), host->CodeCount(3601) / 2);
+  EXPECT_EQ(host->CodeCount(kNotifyConnectionLost),
+            host->CodeCount(kNotifyConnectionRestored) / 2);
   const size_t closed_count = host->Metadata().size();
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(host->Metadata().size(), closed_count);
@@ -238,14 +244,17 @@ TEST_F(LifecycleTest, StopAndCloseFromMetadataCallbackRefuseAtOnce) {
     EXPECT_EQ(inside.results, (std::vector<bool>{false, false}));
   }
   // The stop asked for from inside still happens.
-  ASSERT_TRUE(model_->host()->WaitForCode(3600, 1, kPromptMs));
+  ASSERT_TRUE(model_->host()->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
   {
     HangGuard guard("CloseModel after a callback asked to stop",
                     kCallTimeoutMs);
     EXPECT_TRUE(model->CloseModel());
   }
   EXPECT_EQ(model_->State(), 0);
-  EXPECT_EQ(model_->host()->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  EXPECT_EQ(
+      model_->host()->Codes(),
+      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}));
 }
 
 TEST_F(LifecycleTest, StopAndCloseFromNotifyCallbackRefuseAtOnce) {
@@ -254,7 +263,8 @@ TEST_F(LifecycleTest, StopAndCloseFromNotifyCallbackRefuseAtOnce) {
   // Both restore codes of the start, from the receiver's thread and from
   // the worker's, call in.
   model_->host()->SetNotifyAction([model, &inside](const NotifyCall& call) {
-    if (call.code == 3601) CallStopAndClose(model, &inside);
+    if (call.code == kNotifyConnectionRestored)
+      CallStopAndClose(model, &inside);
   });
   std::string error;
   ASSERT_TRUE(model_->UseServer(server_->port(), &error)) << error;
@@ -265,14 +275,17 @@ TEST_F(LifecycleTest, StopAndCloseFromNotifyCallbackRefuseAtOnce) {
     std::lock_guard<std::mutex> lock(inside.mutex);
     EXPECT_EQ(inside.results, (std::vector<bool>(4, false)));
   }
-  ASSERT_TRUE(model_->host()->WaitForCode(3600, 1, kPromptMs));
+  ASSERT_TRUE(model_->host()->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
   {
     HangGuard guard("CloseModel after a notify callback asked to stop",
                     kCallTimeoutMs);
     EXPECT_TRUE(model->CloseModel());
   }
   EXPECT_EQ(model_->State(), 0);
-  EXPECT_EQ(model_->host()->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  EXPECT_EQ(
+      model_->host()->Codes(),
+      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}));
 }
 
 }  // namespace

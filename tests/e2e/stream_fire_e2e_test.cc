@@ -9,12 +9,13 @@
 
 #include "tests/e2e/frame_ledger.h"
 #include "tests/e2e/plugin_test.h"
+#include "veduri/stream_framer.h"
 
 namespace e2e {
 namespace {
 
 constexpr int64_t kChannel = 10;
-constexpr size_t kBufferSize = 262144;  // the receiver's buffer
+constexpr size_t kBufferSize = kReceiveBufferSize;
 // Large streams take a while through the test host's bookkeeping.
 constexpr int64_t kLargeStreamMs = 60000;
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mds/plugin_model.h"
 #include "tests/e2e/plugin_test.h"
 
 namespace e2e {
@@ -49,12 +50,17 @@ TEST_F(TwoModelsTest, EachReceivesOnlyItsOwnStreamAndSurvivesTheOther) {
 
   // Releasing the first leaves the second connected and delivering.
   model_->Release();
-  EXPECT_EQ(model_->host()->Codes(), (std::vector<int>{3601, 3601, 3600}));
+  EXPECT_EQ(
+      model_->host()->Codes(),
+      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}));
   const std::string later = PlateFrame("3", "B-LATER");
   Send(other_server.get(), later);
   ASSERT_TRUE(other->host()->WaitForText(10, later, kPromptMs));
   EXPECT_EQ(other->State(), 1);
-  EXPECT_EQ(other->host()->Codes(), (std::vector<int>{3601, 3601}));
+  EXPECT_EQ(
+      other->host()->Codes(),
+      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored}));
   EXPECT_EQ(other_server->ConnectionsAccepted(), 1);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/plugin_library.h"
+#include "mds/plugin_model.h"
 #include "server/substitute_server.h"
 #include "tests/e2e/fake_host.h"
 #include "tests/e2e/hosted_model.h"
@@ -63,12 +64,12 @@ class PeerWatch {
       return Fail("starting the model: " + error, why);
     }
     // One 3601 for the model running, one for the receiver connected.
-    if (!model_->host()->WaitForCode(3601, 2, kPromptMs) ||
+    if (!model_->host()->WaitForCode(kNotifyConnectionRestored, 2, kPromptMs) ||
         !server_->WaitForClient(kPromptMs)) {
       return Fail("the model did not connect", why);
     }
     if (!Delivers("BEFORE")) return Fail("the first frame never arrived", why);
-    if (model_->host()->CodeCount(3600) != 0) {
+    if (model_->host()->CodeCount(kNotifyConnectionLost) != 0) {
       return Fail("3600 before the fault", why);
     }
     return true;
@@ -103,12 +104,12 @@ Verdict PeerVanishes() {
   if (!watch.SetUp(&why)) return Verdict::Failed(why);
   const e2e::Clock::time_point dropped_at = e2e::Clock::now();
   if (!DropPacketsFromPort(watch.port(), &why)) return Verdict::Failed(why);
-  if (!watch.host()->WaitForCode(3600, 1, kLossWithinMs)) {
+  if (!watch.host()->WaitForCode(kNotifyConnectionLost, 1, kLossWithinMs)) {
     return Verdict::Failed("no 3600 within " + std::to_string(kLossWithinMs) +
                            " ms of dropping the server's packets");
   }
   for (const e2e::NotifyCall& call : watch.host()->Notifications()) {
-    if (call.code != 3600) continue;
+    if (call.code != kNotifyConnectionLost) continue;
     char text[128];
     std::snprintf(text, sizeof(text),
                   "3600 arrived %.1f s after the drop rule was added",
@@ -123,7 +124,7 @@ Verdict PeerStaysQuiet() {
   std::string why;
   if (!watch.SetUp(&why)) return Verdict::Failed(why);
   const e2e::Clock::time_point quiet_from = e2e::Clock::now();
-  if (watch.host()->WaitForCode(3600, 1, kLossWithinMs)) {
+  if (watch.host()->WaitForCode(kNotifyConnectionLost, 1, kLossWithinMs)) {
     return Verdict::Failed("a connected, silent server was reported lost");
   }
   if (!watch.Delivers("AFTER")) {

@@ -11,7 +11,6 @@
 #include "host/plugin_library.h"
 #include "server/substitute_server.h"
 #include "tests/e2e/code_sequence.h"
-#include "tests/e2e/connection_ending.h"
 #include "tests/soak/soak_tally.h"
 
 namespace {
@@ -31,19 +30,20 @@ constexpr int64_t kRssSlackKib = 4096;
 constexpr int64_t kRssSlackPercent = 5;
 constexpr int64_t kFdSlack = 3;
 
-enum class Fault { kClose, kReset, kHalfClose, kRefuse };
-constexpr Fault kFaultCycle[] = {Fault::kClose, Fault::kReset,
-                                 Fault::kHalfClose, Fault::kRefuse};
+constexpr ConnectionEnding kFaultCycle[] = {
+    ConnectionEnding::kClose, ConnectionEnding::kReset,
+    ConnectionEnding::kHalfClose, ConnectionEnding::kRefuse};
 
-const char* FaultName(Fault fault) {
+// The names of the summary line.
+const char* FaultName(ConnectionEnding fault) {
   switch (fault) {
-    case Fault::kClose:
+    case ConnectionEnding::kClose:
       return "close";
-    case Fault::kReset:
+    case ConnectionEnding::kReset:
       return "reset";
-    case Fault::kHalfClose:
+    case ConnectionEnding::kHalfClose:
       return "half-close";
-    case Fault::kRefuse:
+    case ConnectionEnding::kRefuse:
       return "refuse";
   }
   return "?";
@@ -91,6 +91,10 @@ bool SoakRun::Run() {
   const std::map<int64_t, int32_t> channels = {
       {101, 1}, {102, 2}, {103, 3}, {104, 4}};
   SoakTally tally(channels);
+  // Declared before the session: outlives the model and its callbacks.
+  e2e::FakeHost host(e2e::FakeHost::Keep::kCountOnly);
+  host.SetMetadataAction(
+      [&tally](const e2e::MetadataCall& call) { tally.Take(call); });
   IPluginModel2* model = library.create()();
   if (model == nullptr) {
     Fail("CreatePluginModel returned null");
@@ -102,8 +106,8 @@ bool SoakRun::Run() {
   for (const auto& channel : channels) {
     channel_options.push_back({channel.first, std::to_string(channel.second)});
   }
-  if (!session->Register(kModelId, &SoakTally::OnMetadata, &SoakTally::OnNotify,
-                         &tally, &error) ||
+  if (!session->Register(kModelId, &e2e::FakeHost::OnMetadata,
+                         &e2e::FakeHost::OnNotify, &host, &error) ||
       !session->ApplySettings(
           {{"ModelLPRServerIP", "127.0.0.1"},
            {"ModelLPRServerPort", std::to_string(server.port())}},
@@ -128,7 +132,7 @@ bool SoakRun::Run() {
   e2e::ProcessSample last;
   int64_t samples_after_warmup = 0;
   size_t next_fault_kind = 0;
-  std::map<Fault, int64_t> faults;
+  std::map<ConnectionEnding, int64_t> faults;
 
   while (Clock::now() < end) {
     const Clock::time_point now = Clock::now();
@@ -141,23 +145,11 @@ bool SoakRun::Run() {
     // clients would test nothing.
     if (now >= next_fault && listen_at == Clock::time_point::max() &&
         server.ClientCount() > 0) {
-      const Fault fault = kFaultCycle[next_fault_kind++ % 4];
+      const ConnectionEnding fault = kFaultCycle[next_fault_kind++ % 4];
       ++faults[fault];
-      switch (fault) {
-        case Fault::kClose:
-          e2e::EndConnections(&server, e2e::Ending::kClose);
-          break;
-        case Fault::kReset:
-          e2e::EndConnections(&server, e2e::Ending::kReset);
-          break;
-        case Fault::kHalfClose:
-          e2e::EndConnections(&server, e2e::Ending::kHalfClose);
-          break;
-        case Fault::kRefuse:
-          server.StopListening();
-          e2e::EndConnections(&server, e2e::Ending::kClose);
-          listen_at = now + Seconds(options_.refuse_s);
-          break;
+      server.EndConnections(fault);
+      if (fault == ConnectionEnding::kRefuse) {
+        listen_at = now + Seconds(options_.refuse_s);
       }
       next_fault = now + Seconds(options_.fault_every_s);
     }
@@ -189,6 +181,7 @@ bool SoakRun::Run() {
   tally.WaitForDelivered(sent, kDrainMs);
   session.reset();
   const SoakCounts counts = tally.Snapshot();
+  const std::vector<int> codes = host.Codes();
 
   if (counts.delivered < sent) {
     Fail(std::to_string(sent - counts.delivered) +
@@ -209,12 +202,12 @@ bool SoakRun::Run() {
   if (counts.corrupted > 0) {
     Fail(std::to_string(counts.corrupted) + " messages arrived broken");
   }
-  const std::string code_problem = e2e::CodeSequenceProblem(counts.codes);
+  const std::string code_problem = e2e::CodeSequenceProblem(codes);
   if (!code_problem.empty()) Fail("notify codes: " + code_problem);
   int64_t losses = 0;
   int64_t restores = 0;
-  for (size_t i = 2; i < counts.codes.size(); ++i) {
-    (counts.codes[i] == kNotifyConnectionLost ? losses : restores) += 1;
+  for (size_t i = 2; i < codes.size(); ++i) {
+    (codes[i] == kNotifyConnectionLost ? losses : restores) += 1;
   }
   if (!warm || samples_after_warmup == 0) {
     Fail("the run was too short to measure anything after the warm-up");
@@ -239,7 +232,7 @@ bool SoakRun::Run() {
       static_cast<long long>(counts.misrouted + counts.unknown_channel),
       static_cast<long long>(counts.corrupted));
   std::printf("mds_soak: faults:");
-  for (Fault fault : kFaultCycle) {
+  for (ConnectionEnding fault : kFaultCycle) {
     std::printf(" %lld %s", static_cast<long long>(faults[fault]),
                 FaultName(fault));
   }

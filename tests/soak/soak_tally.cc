@@ -37,25 +37,9 @@ int64_t PostNumber(std::string_view post_id) {
 SoakTally::SoakTally(std::map<int64_t, int32_t> channel_numbers)
     : channel_numbers_(std::move(channel_numbers)) {}
 
-void SoakTally::OnMetadata(int64_t /*model_id*/, int64_t channel_id,
-                           const char* text, int length, void* context) {
-  static_cast<SoakTally*>(context)->Take(channel_id, text, length);
-}
-
-void SoakTally::OnNotify(int64_t /*model_id*/, int code, void* context) {
-  auto* tally = static_cast<SoakTally*>(context);
-  {
-    std::lock_guard<std::mutex> lock(tally->mutex_);
-    tally->counts_.codes.push_back(code);
-  }
-  tally->changed_.notify_all();
-}
-
-void SoakTally::Take(int64_t channel_id, const char* text, int length) {
-  const std::string_view message =
-      text != nullptr && length > 0
-          ? std::string_view(text, static_cast<size_t>(length))
-          : std::string_view();
+void SoakTally::Take(const e2e::MetadataCall& call) {
+  const int64_t channel_id = call.channel_id;
+  const std::string_view message = call.text;
   std::string_view post_id;
   std::string_view channel;
   const bool whole =

@@ -1,7 +1,7 @@
-// The soak's host: counts what the plug-in delivers in constant memory and
-// judges each message as it comes: in stream order (never twice), on the
-// channel its number names, framed whole. Keeps the notify codes. Callbacks
-// arrive on the plug-in's threads; the soak reads from its own.
+// The soak's judge of what the plug-in delivers: counts in constant memory
+// and judges each message as it comes: in stream order (never twice), on the
+// channel its number names, framed whole. Fed from the fake host's metadata
+// action on the plug-in's threads; the soak reads from its own.
 #ifndef TESTS_SOAK_SOAK_TALLY_H_
 #define TESTS_SOAK_SOAK_TALLY_H_
 
@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/fake_host.h"
+
 struct SoakCounts {
   int64_t delivered = 0;
   int64_t out_of_order = 0;  // a PostId at or below the last one: twice
   int64_t misrouted = 0;     // the message's channel is not the channel's
   int64_t corrupted = 0;     // not one whole frame with a generated PostId
   int64_t unknown_channel = 0;
-  std::vector<int> codes;
 };
 
 class SoakTally {
@@ -29,18 +30,14 @@ class SoakTally {
   SoakTally(const SoakTally&) = delete;
   SoakTally& operator=(const SoakTally&) = delete;
 
-  // The callbacks to register, with this tally as the context.
-  static void OnMetadata(int64_t model_id, int64_t channel_id, const char* text,
-                         int length, void* context);
-  static void OnNotify(int64_t model_id, int code, void* context);
+  // One delivered message.
+  void Take(const e2e::MetadataCall& call);
 
   SoakCounts Snapshot() const;
   // Until `count` messages have been delivered; false at the deadline.
   bool WaitForDelivered(int64_t count, int64_t timeout_ms) const;
 
  private:
-  void Take(int64_t channel_id, const char* text, int length);
-
   const std::map<int64_t, int32_t> channel_numbers_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
