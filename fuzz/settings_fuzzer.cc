@@ -61,12 +61,15 @@ std::string FieldText(const char* field, size_t size) {
                      nul == nullptr ? size : static_cast<size_t>(nul - field));
 }
 
-// The field holds `text` followed by NUL bytes up to its last byte.
+// The field holds `text`, cut to size-1 bytes (a host field read without a
+// NUL is one byte longer than a field can be written with one), followed by
+// NUL bytes up to its last byte.
 void CheckField(const char* field, size_t size, const std::string& text) {
   static const char kZeros[sizeof(PropertyValueRecord::value)] = {};
-  Check(text.size() < size && size <= sizeof(kZeros));
-  Check(std::memcmp(field, text.data(), text.size()) == 0);
-  Check(std::memcmp(field + text.size(), kZeros, size - text.size()) == 0);
+  Check(size > 0 && size <= sizeof(kZeros));
+  const size_t shown = text.size() < size ? text.size() : size - 1;
+  Check(std::memcmp(field, text.data(), shown) == 0);
+  Check(std::memcmp(field + shown, kZeros, size - shown) == 0);
 }
 
 void CheckRecord(const PropertyValueRecord& record, const NameValuePair& pair) {
