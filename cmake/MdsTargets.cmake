@@ -16,6 +16,12 @@ function(mds_add_test)
   if(T_SLOW)
     set(labels slow)
   endif()
+  if(CMAKE_CROSSCOMPILING)
+    # Under an emulator a process start is dear: one entry per program.
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${labels} TIMEOUT 600)
+    return()
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
                        PROPERTIES LABELS ${labels} TIMEOUT 300)
 endfunction()

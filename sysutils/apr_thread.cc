@@ -20,6 +20,14 @@ AprThread::~AprThread() {
   if (Join()) Pool().Clear();
 }
 
+// APR calls a thread body with its own calling convention (stdcall on
+// Windows), which a member function cannot carry in the header.
+struct AprThreadEntry {
+  static void* APR_THREAD_FUNC Run(apr_thread_t* thread, void* data) {
+    return AprThread::ThreadEntry(thread, data);
+  }
+};
+
 bool AprThread::Start() {
   ScopedLock lock(&thread_lock_);
   if (running_.load()) return false;
@@ -32,8 +40,8 @@ bool AprThread::Start() {
       apr_threadattr_create(&attributes_, pool) == APR_SUCCESS) {
     apr_threadattr_detach_set(attributes_, 0);
     apr_threadattr_stacksize_set(attributes_, kStackSize);
-    status = apr_thread_create(&handle_, attributes_, &AprThread::ThreadEntry,
-                               this, pool);
+    status = apr_thread_create(&handle_, attributes_, &AprThreadEntry::Run, this,
+                               pool);
   }
   if (status != APR_SUCCESS) {
     std::fprintf(stderr, "Create thread(%p) failed\n",

@@ -38,6 +38,7 @@ class AprThread : public AprObject {
   virtual bool CanStart() const { return true; }
 
  private:
+  friend struct AprThreadEntry;
   static void* ThreadEntry(apr_thread_t* thread, void* data);
   bool JoinLocked() REQUIRES(thread_lock_);
 

@@ -1,0 +1,19 @@
+#!/bin/sh
+# with_server.sh LPR_SERVER PROGRAM [ARGS...]: runs PROGRAM ARGS PORT while the
+# Linux substitute server sends split plate messages for numbers 1, 2 and 3
+# on 127.0.0.1:PORT; exits with PROGRAM's status.
+server="$1"
+shift
+log="$(mktemp)"
+"$server" --port 0 --channels 1,2,3 --rate 20 --keepalive-ms 500 \
+  --split random --delay-ms 5 --duration 300 >"$log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; rm -f "$log"' EXIT
+port=""
+for _ in $(seq 100); do
+  port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$log")"
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the substitute server did not start" >&2; exit 1; }
+"$@" "$port"
