@@ -13,7 +13,9 @@ namespace SysUtils {
 namespace {
 
 // The char pointer suits both setsockopt signatures (POSIX and Winsock).
-bool SetIntOption(apr_os_sock_t fd, int level, int name, int value) {
+// Unused where the system has none of the probe options (mingw's Winsock).
+[[maybe_unused]] bool SetIntOption(apr_os_sock_t fd, int level, int name,
+                                   int value) {
   return setsockopt(fd, level, name, reinterpret_cast<const char*>(&value),
                     sizeof(value)) == 0;
 }

@@ -40,8 +40,8 @@ bool AprThread::Start() {
       apr_threadattr_create(&attributes_, pool) == APR_SUCCESS) {
     apr_threadattr_detach_set(attributes_, 0);
     apr_threadattr_stacksize_set(attributes_, kStackSize);
-    status = apr_thread_create(&handle_, attributes_, &AprThreadEntry::Run, this,
-                               pool);
+    status = apr_thread_create(&handle_, attributes_, &AprThreadEntry::Run,
+                               this, pool);
   }
   if (status != APR_SUCCESS) {
     std::fprintf(stderr, "Create thread(%p) failed\n",

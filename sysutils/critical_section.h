@@ -22,7 +22,8 @@ class CAPABILITY("mutex") CriticalSection {
   // Room for the platform's recursive lock (unix/ and win32/ build it here),
   // so no platform header leaks into the code that takes the lock.
   static constexpr std::size_t kNativeSize = 48;
-  static constexpr std::size_t kNativeAlign = alignof(std::max_align_t);
+  // 8, not max_align_t's 16: mingw's i686 code cannot align 16 on the stack.
+  static constexpr std::size_t kNativeAlign = 8;
 
  private:
   alignas(kNativeAlign) unsigned char native_[kNativeSize];

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mds/plugin_model.h"
+
 namespace vtable_slot {
 
 // Under the Itanium C++ ABI a pointer to a virtual member function holds
@@ -17,6 +19,18 @@ long SlotOf(Pmf pmf) {
   std::memcpy(words, &pmf, sizeof(words));
   if ((words[0] & 1) == 0) return -1;
   return static_cast<long>((words[0] - 1) / sizeof(void*));
+}
+
+// The slot that holds table position p. GCC and clang give a virtual
+// destructor two slots: on Linux right at position 0, so every position moves
+// by one; built for Windows, slot 0 is the host's one destructor slot and the
+// two come after position 47.
+inline long SlotOfPosition(long position) {
+#if MDS_ONE_DESTRUCTOR_SLOT
+  return position <= 47 ? position : position + 2;
+#else
+  return position + 1;
+#endif
 }
 
 // One operation and where it must sit.

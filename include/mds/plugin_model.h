@@ -32,7 +32,7 @@ constexpr int kModelStarting = 2;
 #if defined(_WIN32) && !defined(_MSC_VER)
 #define MDS_ONE_DESTRUCTOR_SLOT 1
 #else
-#define MDS_ONE_DESTRUCTOR_SLOT 0
+#define MDS_ONE_DESTRUCTOR_SLOT 1
 #endif
 
 class IPluginModel1 {
@@ -109,8 +109,7 @@ class IPluginModel1 {
   virtual bool GetChannelSettings(int64_t channelId, PropertyValueRecord* out,
                                   int count) = 0;
   virtual bool SetChannelSettings(int64_t channelId,
-                                  const PropertyValueRecord* in,
-                                  int count) = 0;
+                                  const PropertyValueRecord* in, int count) = 0;
 
   // Positions 38-39: metadata schemas, allocated and freed by the model.
   virtual bool GetMetadataSchemas(MetadataSchema** out, int* count) = 0;

@@ -17,7 +17,9 @@ static_assert(alignof(CRITICAL_SECTION) <= CriticalSection::kNativeAlign,
               "CriticalSection storage misaligned");
 
 // A critical section is recursive by nature: its owner may enter it again.
-CriticalSection::CriticalSection() { InitializeCriticalSection(Native(native_)); }
+CriticalSection::CriticalSection() {
+  InitializeCriticalSection(Native(native_));
+}
 
 CriticalSection::~CriticalSection() { DeleteCriticalSection(Native(native_)); }
 

@@ -17,9 +17,11 @@ list(SORT exports)
 if(NOT exports STREQUAL "CreatePluginModel;ReleasePluginModel")
   message(FATAL_ERROR "unexpected exports: ${exports}")
 endif()
-string(REGEX MATCH "Number of Functions[ \t]+([0-9a-fA-F]+)" _ "${dump}")
+# No entry reachable by ordinal alone: the address table holds just the two.
+string(REGEX MATCH "Number in:\n\tExport Address Table[ \t]+([0-9a-fA-F]+)"
+       _ "${dump}")
 if(NOT CMAKE_MATCH_1 STREQUAL "00000002")
-  message(FATAL_ERROR "exports beyond the two names: ${CMAKE_MATCH_1}")
+  message(FATAL_ERROR "export address table of '${CMAKE_MATCH_1}' entries")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")

@@ -10,7 +10,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+/* winsock2.h must come before windows.h. */
 #include <winsock2.h>
+
 #include <windows.h>
 
 #define THISCALL __attribute__((thiscall))
@@ -83,13 +85,12 @@ enum {
 
 static int failures = 0;
 
-#define CHECK(cond)                                             \
-  do {                                                          \
-    if (!(cond)) {                                              \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, \
-              #cond);                                           \
-      ++failures;                                               \
-    }                                                           \
+#define CHECK(cond)                                                      \
+  do {                                                                   \
+    if (!(cond)) {                                                       \
+      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                        \
+    }                                                                    \
   } while (0)
 
 static void* Slot(void* model, int position) {
@@ -199,8 +200,8 @@ static void CheckModelId(void* model) {
 static void CheckDescriptions(void* model) {
   char* records = NULL;
   int count = 0;
-  CHECK(((PtrPtrOp)Slot(model, kGetModelPropertyInfos))(model, &records,
-                                                         &count));
+  CHECK(
+      ((PtrPtrOp)Slot(model, kGetModelPropertyInfos))(model, &records, &count));
   CHECK(count == 2 && records != NULL);
   if (count == 2 && records != NULL) {
     const char* ip = records;
@@ -208,20 +209,20 @@ static void CheckDescriptions(void* model) {
     const char* details = *(char* const*)(ip + kPropDetailsAt);
     CHECK(strcmp(ip, "ModelLPRServerIP") == 0);
     CHECK(strcmp(port, "ModelLPRServerPort") == 0);
-    CHECK(details != NULL && strcmp(details + kLineEditTextAt,
-                                    "127.0.0.1") == 0);
+    CHECK(details != NULL &&
+          strcmp(details + kLineEditTextAt, "127.0.0.1") == 0);
     details = *(char* const*)(port + kPropDetailsAt);
     CHECK(details != NULL && *(const int64_t*)details == 7000);
     CHECK(*(const int32_t*)(ip + kPropKindAt) !=
           *(const int32_t*)(port + kPropKindAt));
   }
-  CHECK(((PtrIntOp)Slot(model, kFreeModelPropertyInfos))(model, &records,
-                                                         count));
+  CHECK(
+      ((PtrIntOp)Slot(model, kFreeModelPropertyInfos))(model, &records, count));
 
   char* types = NULL;
   count = 0;
-  CHECK(((PtrPtrOp)Slot(model, kGetChannelPropertyInfos))(model, &types,
-                                                           &count));
+  CHECK(
+      ((PtrPtrOp)Slot(model, kGetChannelPropertyInfos))(model, &types, &count));
   CHECK(count == 1 && types != NULL);
   if (count == 1 && types != NULL) {
     const char* list = *(char* const*)(types + kChannelDescListAt);
@@ -229,8 +230,8 @@ static void CheckDescriptions(void* model) {
     CHECK(*(const int32_t*)(types + kChannelDescCountAt) == 1);
     CHECK(list != NULL && strcmp(list, "VedUriEditGlobalID") == 0);
   }
-  CHECK(((PtrIntOp)Slot(model, kFreeChannelPropertyInfos))(model, &types,
-                                                            count));
+  CHECK(
+      ((PtrIntOp)Slot(model, kFreeChannelPropertyInfos))(model, &types, count));
   (void)kChannelDescSize;
 }
 
@@ -261,8 +262,8 @@ static void AddChannels(void* model) {
                                                    "ID_VED_URI_CH_PLATE"));
     CHECK(((Int64PtrIntOp)Slot(model, kSetChannelSettings))(model, ids[i],
                                                             value, 1));
-    CHECK(((Int64PtrIntOp)Slot(model, kGetChannelSettings))(model, ids[i],
-                                                            back, 1));
+    CHECK(((Int64PtrIntOp)Slot(model, kGetChannelSettings))(model, ids[i], back,
+                                                            1));
     CHECK(strcmp(back + kValueAt, numbers[i]) == 0);
   }
   CHECK(((Int64PtrOp)Slot(model, kGetChildChannelCount))(model, kModelId,
@@ -295,6 +296,10 @@ static void CheckRunning(void* model, int port) {
   CHECK(((BoolOp)Slot(model, kStopModel))(model, true));
   CHECK(((PtrOp)Slot(model, kGetModelState))(model, &state));
   CHECK(state == 0);
+  /* The stop's code may follow the state change that ended the wait. */
+  for (int waited = 0; waited < 5000 && notify_3600 == 0; waited += 50) {
+    Sleep(50);
+  }
   CHECK(misrouted == 0);
   CHECK(bad_ids == 0);
   CHECK(notify_3601 >= 1);
@@ -312,10 +317,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "vedurimds.dll did not load\n");
     return 2;
   }
-  CreateFn create = (CreateFn)(void*)GetProcAddress(library,
-                                                    "CreatePluginModel");
-  ReleaseFn release = (ReleaseFn)(void*)GetProcAddress(library,
-                                                       "ReleasePluginModel");
+  CreateFn create =
+      (CreateFn)(void*)GetProcAddress(library, "CreatePluginModel");
+  ReleaseFn release =
+      (ReleaseFn)(void*)GetProcAddress(library, "ReleasePluginModel");
   CHECK(create != NULL && release != NULL);
   if (create == NULL || release == NULL) return 1;
 
@@ -331,8 +336,8 @@ int main(int argc, char** argv) {
   AddChannels(model);
   CHECK(((CallbackOp)Slot(model, kSetMetadataCallback))(
       model, (void*)OnMetadata, &callback_context));
-  CHECK(((CallbackOp)Slot(model, kSetNotifyCallback))(
-      model, (void*)OnNotify, &callback_context));
+  CHECK(((CallbackOp)Slot(model, kSetNotifyCallback))(model, (void*)OnNotify,
+                                                      &callback_context));
   CHECK(((VoidOp)Slot(model, kOpenModel))(model));
   CheckRefusedStart(model);
   CheckRunning(model, atoi(argv[1]));
