@@ -10,10 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-/* winsock2.h must come before windows.h. */
-#include <winsock2.h>
-
-#include <windows.h>
+#include <winsock2.h> /* brings windows.h, in the order Winsock needs */
 
 #define THISCALL __attribute__((thiscall))
 
