@@ -21,8 +21,13 @@ CriticalSection::CriticalSection() { new (native_) std::recursive_mutex(); }
 
 CriticalSection::~CriticalSection() { Native(native_)->~recursive_mutex(); }
 
-void CriticalSection::Lock() { Native(native_)->lock(); }
+// The platform lock does the acquiring, out of the analysis' sight.
+void CriticalSection::Lock() NO_THREAD_SAFETY_ANALYSIS {
+  Native(native_)->lock();
+}
 
-void CriticalSection::Unlock() { Native(native_)->unlock(); }
+void CriticalSection::Unlock() NO_THREAD_SAFETY_ANALYSIS {
+  Native(native_)->unlock();
+}
 
 }  // namespace SysUtils

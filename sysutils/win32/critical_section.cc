@@ -23,8 +23,13 @@ CriticalSection::CriticalSection() {
 
 CriticalSection::~CriticalSection() { DeleteCriticalSection(Native(native_)); }
 
-void CriticalSection::Lock() { EnterCriticalSection(Native(native_)); }
+// The platform lock does the acquiring, out of the analysis' sight.
+void CriticalSection::Lock() NO_THREAD_SAFETY_ANALYSIS {
+  EnterCriticalSection(Native(native_));
+}
 
-void CriticalSection::Unlock() { LeaveCriticalSection(Native(native_)); }
+void CriticalSection::Unlock() NO_THREAD_SAFETY_ANALYSIS {
+  LeaveCriticalSection(Native(native_));
+}
 
 }  // namespace SysUtils
