@@ -49,4 +49,6 @@ set(CPACK_PACKAGE_VENDOR "vedurimds")
 set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# Debug information stays in the build tree.
+set(CPACK_STRIP_FILES ON)
 include(CPack)
