@@ -1,7 +1,8 @@
 #!/bin/sh
-# with_server.sh LPR_SERVER PROGRAM [ARGS...]: runs PROGRAM ARGS PORT while the
-# Linux substitute server sends split plate messages for numbers 1, 2 and 3
-# on 127.0.0.1:PORT; exits with PROGRAM's status.
+# with_server.sh LPR_SERVER PROGRAM [ARGS...]: runs PROGRAM ARGS, with @PORT@
+# in them replaced, while the Linux substitute server sends split plate
+# messages for numbers 1, 2 and 3 on 127.0.0.1:PORT; exits with PROGRAM's
+# status.
 server="$1"
 shift
 log="$(mktemp)"
@@ -16,4 +17,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$port" ] || { echo "the substitute server did not start" >&2; exit 1; }
-"$@" "$port"
+for arg in "$@"; do
+  shift
+  set -- "$@" "$(printf '%s' "$arg" | sed "s/@PORT@/$port/g")"
+done
+"$@"
