@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mds/plugin_model.h"
-
 namespace vtable_slot {
 
 // Under the Itanium C++ ABI a pointer to a virtual member function holds
@@ -25,8 +23,10 @@ long SlotOf(Pmf pmf) {
 // destructor two slots: on Linux right at position 0, so every position moves
 // by one; built for Windows, slot 0 is the host's one destructor slot and the
 // two come after position 47.
+// Decided by the target, not by the header's own switch, so that a wrong
+// switch fails here.
 inline long SlotOfPosition(long position) {
-#if MDS_ONE_DESTRUCTOR_SLOT
+#if defined(_WIN32)
   return position <= 47 ? position : position + 2;
 #else
   return position + 1;

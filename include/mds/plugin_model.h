@@ -32,7 +32,7 @@ constexpr int kModelStarting = 2;
 #if defined(_WIN32) && !defined(_MSC_VER)
 #define MDS_ONE_DESTRUCTOR_SLOT 1
 #else
-#define MDS_ONE_DESTRUCTOR_SLOT 1
+#define MDS_ONE_DESTRUCTOR_SLOT 0
 #endif
 
 class IPluginModel1 {
