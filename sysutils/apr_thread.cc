@@ -20,14 +20,6 @@ AprThread::~AprThread() {
   if (Join()) Pool().Clear();
 }
 
-// APR calls a thread body with its own calling convention (stdcall on
-// Windows), which a member function cannot carry in the header.
-struct AprThreadEntry {
-  static void* APR_THREAD_FUNC Run(apr_thread_t* thread, void* data) {
-    return AprThread::ThreadEntry(thread, data);
-  }
-};
-
 bool AprThread::Start() {
   ScopedLock lock(&thread_lock_);
   if (running_.load()) return false;
@@ -40,7 +32,7 @@ bool AprThread::Start() {
       apr_threadattr_create(&attributes_, pool) == APR_SUCCESS) {
     apr_threadattr_detach_set(attributes_, 0);
     apr_threadattr_stacksize_set(attributes_, kStackSize);
-    status = apr_thread_create(&handle_, attributes_, &AprThreadEntry::Run,
+    status = apr_thread_create(&handle_, attributes_, &AprThread::ThreadEntry,
                                this, pool);
   }
   if (status != APR_SUCCESS) {
@@ -74,7 +66,8 @@ bool AprThread::IsCurrentThread() const {
   return thread_id_.load() == std::this_thread::get_id();
 }
 
-void* AprThread::ThreadEntry(apr_thread_t* thread, void* data) {
+void* SYSUTILS_APR_THREAD_FUNC AprThread::ThreadEntry(apr_thread_t* thread,
+                                                      void* data) {
   AprThread* self = static_cast<AprThread*>(data);
   self->thread_id_.store(std::this_thread::get_id());
   try {
