@@ -73,7 +73,6 @@ enum {
   kPropKindAt = 132,
   kPropDetailsAt = 136,
   kLineEditTextAt = 8,
-  kChannelDescSize = 76,
   kChannelDescListAt = 68,
   kChannelDescCountAt = 72,
   kValueSize = 322,
@@ -229,7 +228,6 @@ static void CheckDescriptions(void* model) {
   }
   CHECK(
       ((PtrIntOp)Slot(model, kFreeChannelPropertyInfos))(model, &types, count));
-  (void)kChannelDescSize;
 }
 
 static void CheckSettings(void* model) {
