@@ -2,8 +2,10 @@
  * A host as a Microsoft-compiled program sees vedurimds.dll: it knows no C++
  * class of ours, binds the two exports by name, reads the table of the object
  * it gets, calls slot p as thiscall and reads records at fixed byte offsets.
- * Usage: thiscall_host PORT, PORT being a substitute server on 127.0.0.1
- * that sends plates for channel numbers 1, 2 and 3. Exit status 0: all held.
+ * Usage: thiscall_host PORT [loss], PORT being a substitute server on
+ * 127.0.0.1 that sends plates for channel numbers 1, 2 and 3; with "loss" the
+ * server drops every connection after a few messages, and the model must
+ * notice it and come back by itself. Exit status 0: all held.
  */
 #include <stdbool.h>
 #include <stdint.h>
@@ -301,10 +303,37 @@ static void CheckRunning(void* model, int port) {
   CHECK(notify_3600 >= 1);
 }
 
+/* Waits up to ms for *counter to exceed floor. */
+static bool WaitAbove(volatile LONG* counter, LONG floor, int ms) {
+  for (int waited = 0; waited < ms && *counter <= floor; waited += 50) {
+    Sleep(50);
+  }
+  return *counter > floor;
+}
+
+/* The server closes after a few messages: after the loss window the model
+ * reports the loss, connects again and delivers again, all on its own. */
+static void CheckReconnects(void* model, int port) {
+  PointAtPort(model, port);
+  CHECK(((BoolOp)Slot(model, kStartModel))(model, true));
+  CHECK(WaitAbove(&messages_one, 0, 5000));
+  Sleep(500); /* the start's own codes have arrived */
+  const LONG restored = notify_3601;
+  CHECK(WaitAbove(&notify_3600, 0, 20000));
+  CHECK(WaitAbove(&notify_3601, restored, 5000));
+  const LONG delivered = messages_one + messages_two;
+  CHECK(WaitAbove(&messages_one, messages_one, 5000));
+  CHECK(messages_one + messages_two > delivered);
+  CHECK(((BoolOp)Slot(model, kStopModel))(model, true));
+  CHECK(misrouted == 0);
+  CHECK(bad_ids == 0);
+}
+
 int main(int argc, char** argv) {
   WSADATA wsa;
-  if (argc != 2 || WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {
-    fprintf(stderr, "usage: thiscall_host PORT\n");
+  const bool loss = argc == 3 && strcmp(argv[2], "loss") == 0;
+  if ((argc != 2 && !loss) || WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {
+    fprintf(stderr, "usage: thiscall_host PORT [loss]\n");
     return 2;
   }
   HMODULE library = LoadLibraryA("vedurimds.dll");
@@ -335,7 +364,11 @@ int main(int argc, char** argv) {
                                                       &callback_context));
   CHECK(((VoidOp)Slot(model, kOpenModel))(model));
   CheckRefusedStart(model);
-  CheckRunning(model, atoi(argv[1]));
+  if (loss) {
+    CheckReconnects(model, atoi(argv[1]));
+  } else {
+    CheckRunning(model, atoi(argv[1]));
+  }
   CHECK(((VoidOp)Slot(model, kCloseModel))(model));
 
   /* Slot 0 with bit 0 set destroys and frees; the other goes back by export. */
