@@ -3,35 +3,13 @@
 #include <apr_errno.h>
 #include <apr_network_io.h>
 #include <apr_portable.h>
-#if APR_HAVE_NETINET_TCP_H
-#include <netinet/tcp.h>
-#endif
 
 #include "sysutils/apr_interval.h"
+#include "sysutils/keep_alive_probes.h"
 #include "sysutils/name_lookup.h"
 #include "sysutils/tick_count.h"
 
 namespace SysUtils {
-namespace {
-
-// The char pointer suits both setsockopt signatures (POSIX and Winsock).
-bool SetIntOption(apr_os_sock_t fd, int level, int name, int value) {
-  return setsockopt(fd, level, name, reinterpret_cast<const char*>(&value),
-                    sizeof(value)) == 0;
-}
-
-// -1 when the system refuses to tell.
-int32_t GetIntOption(apr_os_sock_t fd, int level, int name) {
-  int value = 0;
-  socklen_t length = sizeof(value);
-  if (getsockopt(fd, level, name, reinterpret_cast<char*>(&value), &length) !=
-      0) {
-    return -1;
-  }
-  return value;
-}
-
-}  // namespace
 
 AprTcpSocket::AprTcpSocket()
     : peer_address_(nullptr),
@@ -60,19 +38,7 @@ bool AprTcpSocket::SetOption(int32_t option, int32_t on) {
 bool AprTcpSocket::TuneKeepAliveProbes() {
   apr_os_sock_t fd;
   if (apr_os_sock_get(&fd, socket_) != APR_SUCCESS) return false;
-  bool tuned = true;
-#ifdef TCP_KEEPIDLE
-  tuned &= SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds);
-#endif
-#ifdef TCP_KEEPINTVL
-  tuned &=
-      SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
-#endif
-#ifdef TCP_KEEPCNT
-  tuned &= SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbeCount);
-#endif
-  static_cast<void>(fd);  // unused where the system offers none of them
-  return tuned;
+  return SysUtils::TuneKeepAliveProbes(fd);
 }
 
 bool AprTcpSocket::GetKeepAliveProbes(KeepAliveProbes* probes) const {
@@ -82,15 +48,7 @@ bool AprTcpSocket::GetKeepAliveProbes(KeepAliveProbes* probes) const {
     return false;
   }
   probes->on = GetIntOption(fd, SOL_SOCKET, SO_KEEPALIVE);
-#ifdef TCP_KEEPIDLE
-  probes->idle_seconds = GetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE);
-#endif
-#ifdef TCP_KEEPINTVL
-  probes->interval_seconds = GetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL);
-#endif
-#ifdef TCP_KEEPCNT
-  probes->count = GetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT);
-#endif
+  ReadKeepAliveTiming(fd, probes);
   return true;
 }
 

@@ -66,7 +66,8 @@ bool AprThread::IsCurrentThread() const {
   return thread_id_.load() == std::this_thread::get_id();
 }
 
-void* AprThread::ThreadEntry(apr_thread_t* thread, void* data) {
+void* SYSUTILS_APR_THREAD_FUNC AprThread::ThreadEntry(apr_thread_t* thread,
+                                                      void* data) {
   AprThread* self = static_cast<AprThread*>(data);
   self->thread_id_.store(std::this_thread::get_id());
   try {

@@ -13,6 +13,14 @@
 struct apr_thread_t;
 struct apr_threadattr_t;
 
+// APR_THREAD_FUNC without APR's headers: stdcall on Windows, nothing else
+// elsewhere; apr_thread_create checks that the two agree.
+#if defined(_WIN32)
+#define SYSUTILS_APR_THREAD_FUNC __stdcall
+#else
+#define SYSUTILS_APR_THREAD_FUNC
+#endif
+
 namespace SysUtils {
 
 class AprThread : public AprObject {
@@ -40,7 +48,9 @@ class AprThread : public AprObject {
   virtual bool CanStart() const { return true; }
 
  private:
-  static void* ThreadEntry(apr_thread_t* thread, void* data);
+  // Called by APR with its thread convention (APR_THREAD_FUNC).
+  static void* SYSUTILS_APR_THREAD_FUNC ThreadEntry(apr_thread_t* thread,
+                                                    void* data);
   bool JoinLocked() REQUIRES(thread_lock_);
 
   CriticalSection thread_lock_;  // serialises Start and Join

@@ -3,7 +3,7 @@
 #ifndef SYSUTILS_CRITICAL_SECTION_H_
 #define SYSUTILS_CRITICAL_SECTION_H_
 
-#include <mutex>
+#include <cstddef>
 
 #include "sysutils/thread_annotations.h"
 
@@ -11,15 +11,22 @@ namespace SysUtils {
 
 class CAPABILITY("mutex") CriticalSection {
  public:
-  CriticalSection() = default;
+  CriticalSection();
+  ~CriticalSection();
   CriticalSection(const CriticalSection&) = delete;
   CriticalSection& operator=(const CriticalSection&) = delete;
 
-  void Lock() ACQUIRE() { mutex_.lock(); }
-  void Unlock() RELEASE() { mutex_.unlock(); }
+  void Lock() ACQUIRE();
+  void Unlock() RELEASE();
+
+  // Room for the platform's recursive lock (unix/ and win32/ build it here),
+  // so no platform header leaks into the code that takes the lock.
+  static constexpr std::size_t kNativeSize = 48;
+  // 8, not max_align_t's 16: mingw's i686 code cannot align 16 on the stack.
+  static constexpr std::size_t kNativeAlign = 8;
 
  private:
-  std::recursive_mutex mutex_;
+  alignas(kNativeAlign) unsigned char native_[kNativeSize];
 };
 
 // Locks for its lifetime; a null pointer locks nothing.

@@ -1,6 +1,5 @@
-#include "mds/plugin_model.h"
-
 #include "gtest/gtest.h"
+#include "mds/plugin_model.h"
 #include "tests/vtable_slot.h"
 
 namespace {
@@ -8,11 +7,12 @@ namespace {
 using vtable_slot::Operation;
 using vtable_slot::SlotOf;
 
-#define OP1(name, position) {#name, SlotOf(&IPluginModel1::name), position}
-#define OP2(name, position) {#name, SlotOf(&IPluginModel2::name), position}
+#define OP1(name, position) \
+  { #name, SlotOf(&IPluginModel1::name), position }
+#define OP2(name, position) \
+  { #name, SlotOf(&IPluginModel2::name), position }
 
-// The host calls by position; the destructor takes two slots, so position p
-// is slot p + 1.
+// The host calls by position.
 const Operation kOperations[] = {
     OP1(OpenModel, 1),
     OP1(CloseModel, 2),
@@ -65,9 +65,16 @@ const Operation kOperations[] = {
 
 TEST(HostInterfaceTest, EveryOperationSitsAtItsPosition) {
   for (const Operation& op : kOperations) {
-    EXPECT_EQ(op.position + 1, op.slot) << op.name;
+    EXPECT_EQ(vtable_slot::SlotOfPosition(op.position), op.slot) << op.name;
   }
 }
+
+#if MDS_ONE_DESTRUCTOR_SLOT
+// A Microsoft-compiled host calls slot 0 with flags to destroy the model.
+TEST(HostInterfaceTest, SlotZeroIsTheScalarDeletingDestructor) {
+  EXPECT_EQ(SlotOf(&IPluginModel1::ScalarDeletingDestructor), 0);
+}
+#endif
 
 TEST(HostInterfaceTest, TableCoversPositionsOneToFortySevenOnce) {
   bool seen[48] = {};

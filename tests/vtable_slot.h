@@ -19,6 +19,20 @@ long SlotOf(Pmf pmf) {
   return static_cast<long>((words[0] - 1) / sizeof(void*));
 }
 
+// The slot that holds table position p. GCC and clang give a virtual
+// destructor two slots: on Linux right at position 0, so every position moves
+// by one; built for Windows, slot 0 is the host's one destructor slot and the
+// two come after position 47.
+// Decided by the target, not by the header's own switch, so that a wrong
+// switch fails here.
+inline long SlotOfPosition(long position) {
+#if defined(_WIN32)
+  return position <= 47 ? position : position + 2;
+#else
+  return position + 1;
+#endif
+}
+
 // One operation and where it must sit.
 struct Operation {
   const char* name;

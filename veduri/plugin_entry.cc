@@ -4,16 +4,6 @@
 #include "mds/plugin_model.h"
 #include "veduri/metadata_model_veduri.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-
-// The library wants no per-thread attach and detach notifications.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-  if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
-  return TRUE;
-}
-#endif  // Linux sends a library no per-thread notifications at all.
-
 extern "C" {
 
 MDS_EXPORT IPluginModel2* CreatePluginModel() {

@@ -25,10 +25,30 @@ constexpr int kModelStopped = 0;
 constexpr int kModelRunning = 1;
 constexpr int kModelStarting = 2;
 
+// A Microsoft-compiled host gives the destructor one slot, the scalar deleting
+// destructor; GCC and clang give it two. Built by them for Windows, slot 0 is
+// therefore declared as that one slot, and the real destructor sits after
+// position 47 where it moves nothing the host calls.
+#if defined(_WIN32) && !defined(_MSC_VER)
+#define MDS_ONE_DESTRUCTOR_SLOT 1
+#else
+#define MDS_ONE_DESTRUCTOR_SLOT 0
+#endif
+
 class IPluginModel1 {
  public:
+#if MDS_ONE_DESTRUCTOR_SLOT
+  // Position 0: destroys; bit 0 of flags set also frees. Returns this.
+  virtual void* ScalarDeletingDestructor(unsigned flags) = 0;
+
+ protected:
+  ~IPluginModel1() {}
+
+ public:
+#else
   // Position 0.
   virtual ~IPluginModel1() {}
+#endif
 
   // Positions 1-2: life cycle.
   virtual bool OpenModel() = 0;
@@ -89,8 +109,7 @@ class IPluginModel1 {
   virtual bool GetChannelSettings(int64_t channelId, PropertyValueRecord* out,
                                   int count) = 0;
   virtual bool SetChannelSettings(int64_t channelId,
-                                  const PropertyValueRecord* in,
-                                  int count) = 0;
+                                  const PropertyValueRecord* in, int count) = 0;
 
   // Positions 38-39: metadata schemas, allocated and freed by the model.
   virtual bool GetMetadataSchemas(MetadataSchema** out, int* count) = 0;
@@ -105,13 +124,28 @@ class IPluginModel1 {
 
 class IPluginModel2 : public IPluginModel1 {
  public:
+#if !MDS_ONE_DESTRUCTOR_SLOT
   ~IPluginModel2() override {}
+#endif
 
   // Positions 44-47.
   virtual bool GetGenericChannelTypeName(char out[257]) = 0;
   virtual bool GetNotifyCodeCount(const char* id, int* count) = 0;
   virtual bool GetNotifyCodes(const char* id, int* codes, int count) = 0;
   virtual bool SetModelFlag(bool value) = 0;
+
+#if MDS_ONE_DESTRUCTOR_SLOT
+  void* ScalarDeletingDestructor(unsigned flags) override {
+    if ((flags & 1u) != 0) {
+      delete this;
+    } else {
+      this->~IPluginModel2();
+    }
+    return this;
+  }
+  // After position 47: the host never calls these two slots by number.
+  virtual ~IPluginModel2() {}
+#endif
 };
 
 extern "C" {

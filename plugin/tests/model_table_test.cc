@@ -39,10 +39,10 @@ struct SlotProbe : TestModel {
 };
 
 TEST(ModelTableTest, TheBasesOwnOperationsFollowPosition47InOrder) {
-  // The destructor takes two slots, so position p is slot p + 1.
-  EXPECT_EQ(SlotOf(&CMetadataModelBase1::SetModelFlag), 48);
+  EXPECT_EQ(SlotOf(&CMetadataModelBase1::SetModelFlag),
+            vtable_slot::SlotOfPosition(47));
   for (const Operation& op : SlotProbe::Operations()) {
-    EXPECT_EQ(op.slot, op.position + 1) << op.name;
+    EXPECT_EQ(op.slot, vtable_slot::SlotOfPosition(op.position)) << op.name;
   }
 }
 

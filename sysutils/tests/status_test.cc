@@ -8,6 +8,25 @@
 namespace SysUtils {
 namespace {
 
+// The codes a socket call fails with: Winsock's own on Windows, which APR
+// passes on as system errors, errno values elsewhere.
+#if defined(_WIN32)
+constexpr int kOsWouldBlock = WSAEWOULDBLOCK;
+constexpr int kOsTimedOut = WSAETIMEDOUT;
+constexpr int kOsRefused = WSAECONNREFUSED;
+constexpr int kOsUnreachable = WSAEHOSTUNREACH;
+constexpr int kOsReset = WSAECONNRESET;
+// APR reads Winsock's "timed out" as a receive time-out as well.
+constexpr bool kOsTimedOutIsTimeUp = true;
+#else
+constexpr int kOsWouldBlock = EAGAIN;
+constexpr int kOsTimedOut = ETIMEDOUT;
+constexpr int kOsRefused = ECONNREFUSED;
+constexpr int kOsUnreachable = EHOSTUNREACH;
+constexpr int kOsReset = ECONNRESET;
+constexpr bool kOsTimedOutIsTimeUp = false;
+#endif
+
 struct Meaning {
   Status status;
   bool time_up;
@@ -37,15 +56,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Meaning{APR_TIMEUP, true, false, false, false, false,
                             false},
                     Meaning{APR_EOF, false, false, false, true, false, false},
-                    Meaning{APR_FROM_OS_ERROR(EAGAIN), false, true, false,
-                            false, false, false},
-                    Meaning{APR_FROM_OS_ERROR(ETIMEDOUT), false, false, true,
-                            false, false, false},
-                    Meaning{APR_FROM_OS_ERROR(ECONNREFUSED), false, false,
-                            false, false, true, false},
-                    Meaning{APR_FROM_OS_ERROR(EHOSTUNREACH), false, false,
+                    Meaning{APR_FROM_OS_ERROR(kOsWouldBlock), false, true,
+                            false, false, false, false},
+                    Meaning{APR_FROM_OS_ERROR(kOsTimedOut), kOsTimedOutIsTimeUp,
+                            false, true, false, false, false},
+                    Meaning{APR_FROM_OS_ERROR(kOsRefused), false, false, false,
+                            false, true, false},
+                    Meaning{APR_FROM_OS_ERROR(kOsUnreachable), false, false,
                             false, false, false, true},
-                    Meaning{APR_FROM_OS_ERROR(ECONNRESET), false, false, false,
+                    Meaning{APR_FROM_OS_ERROR(kOsReset), false, false, false,
                             false, false, false}));
 
 }  // namespace

@@ -1,0 +1,21 @@
+#include "sysutils/keep_alive_probes.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+namespace SysUtils {
+
+bool TuneKeepAliveProbes(apr_os_sock_t fd) {
+  return SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds) &&
+         SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL,
+                      kKeepAliveIntervalSeconds) &&
+         SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbeCount);
+}
+
+void ReadKeepAliveTiming(apr_os_sock_t fd, KeepAliveProbes* probes) {
+  probes->idle_seconds = GetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE);
+  probes->interval_seconds = GetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL);
+  probes->count = GetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT);
+}
+
+}  // namespace SysUtils

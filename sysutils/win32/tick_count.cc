@@ -1,0 +1,10 @@
+#include "sysutils/tick_count.h"
+
+#include <windows.h>
+
+namespace SysUtils {
+
+// The system's own 32-bit tick count: it wraps after about 49.7 days.
+uint64_t TickCountMs() { return GetTickCount(); }
+
+}  // namespace SysUtils

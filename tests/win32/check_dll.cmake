@@ -1,0 +1,46 @@
+# Fails unless DLL exports exactly CreatePluginModel and ReleasePluginModel by
+# name and imports nothing but Windows system DLLs.
+execute_process(COMMAND ${OBJDUMP} -p ${DLL}
+                OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "objdump failed on ${DLL}")
+endif()
+
+string(REGEX MATCH "\\[Ordinal/Name Pointer\\] Table\n([^\n]+\n)*" table "${dump}")
+string(REGEX MATCHALL "\\[ *[0-9]+\\] [^\n]+" rows "${table}")
+set(exports "")
+foreach(row IN LISTS rows)
+  string(REGEX REPLACE "\\[ *[0-9]+\\] " "" name "${row}")
+  list(APPEND exports "${name}")
+endforeach()
+list(SORT exports)
+if(NOT exports STREQUAL "CreatePluginModel;ReleasePluginModel")
+  message(FATAL_ERROR "unexpected exports: ${exports}")
+endif()
+# No entry reachable by ordinal alone: the address table holds just the two.
+string(REGEX MATCH "Number in:\n\tExport Address Table[ \t]+([0-9a-fA-F]+)"
+       _ "${dump}")
+if(NOT CMAKE_MATCH_1 STREQUAL "00000002")
+  message(FATAL_ERROR "export address table of '${CMAKE_MATCH_1}' entries")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+set(system ADVAPI32.dll KERNEL32.dll msvcrt.dll MSWSOCK.dll RPCRT4.dll
+    SHELL32.dll USER32.dll WS2_32.dll)
+foreach(line IN LISTS imports)
+  string(REPLACE "DLL Name: " "" name "${line}")
+  string(TOUPPER "${name}" upper)
+  set(known FALSE)
+  foreach(dll IN LISTS system)
+    string(TOUPPER "${dll}" dll)
+    if(upper STREQUAL dll)
+      set(known TRUE)
+    endif()
+  endforeach()
+  if(NOT known)
+    message(FATAL_ERROR "imports a DLL that Windows does not ship: ${name}")
+  endif()
+endforeach()
+if(NOT imports)
+  message(FATAL_ERROR "no import table found in ${DLL}")
+endif()

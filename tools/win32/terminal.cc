@@ -1,0 +1,5 @@
+#include "tools/terminal.h"
+
+#include <io.h>
+
+bool IsTerminal(FILE* stream) { return _isatty(_fileno(stream)) != 0; }
