@@ -30,6 +30,9 @@ class AprThreadWorker : public AprThread {
   void Reply(int32_t value);
 
   virtual void Run() = 0;
+  // Any sender's thread, right after a command was posted: lets a worker
+  // that sleeps on an event of its own wake up for it.
+  virtual void CommandPosted() {}
 
  private:
   // How often a waiting sender checks that the worker is still alive.
