@@ -22,7 +22,7 @@ class CompletionGuard {
 
 }  // namespace
 
-StartStopMachine::StartStopMachine(Owner* owner)
+StartStopMachine::StartStopMachine(Owner* owner, SysUtils::AprPool* pool)
     : owner_(owner),
       accepting_(false),
       state_(kModelStopped),
@@ -30,7 +30,8 @@ StartStopMachine::StartStopMachine(Owner* owner)
       stop_on_exit_(false),
       auto_restart_(false),
       restart_stamp_(0),
-      delivery_thread_(std::thread::id()) {}
+      delivery_thread_(std::thread::id()),
+      wake_(pool) {}
 
 StartStopMachine::DeliveryScope::DeliveryScope(StartStopMachine* machine)
     : machine_(machine), previous_(machine->delivery_thread_.load()) {

@@ -83,7 +83,8 @@ class StartStopMachine {
     const std::thread::id previous_;
   };
 
-  explicit StartStopMachine(Owner* owner);
+  // The machine's event is made in pool (the owner's, which outlives it).
+  StartStopMachine(Owner* owner, SysUtils::AprPool* pool);
   StartStopMachine(const StartStopMachine&) = delete;
   StartStopMachine& operator=(const StartStopMachine&) = delete;
 

@@ -14,7 +14,11 @@ namespace SysUtils {
 
 class AprThreadWorker : public AprThread {
  public:
-  AprThreadWorker() : command_(0), reply_(0) {}
+  AprThreadWorker()
+      : command_event_(&Pool()),
+        command_(0),
+        reply_event_(&Pool()),
+        reply_(0) {}
   ~AprThreadWorker() override;
 
   // Any thread but the worker's own. False at once when the worker is not

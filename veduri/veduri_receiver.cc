@@ -59,7 +59,8 @@ CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
       line_(LineState::kConnected),
       last_good_us_(0),
       stopping_(false),
-      reading_(false) {}
+      reading_(false),
+      pause_(&Pool()) {}
 
 CVEDURIReceiver::~CVEDURIReceiver() { Close(); }
 
