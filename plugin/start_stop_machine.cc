@@ -3,6 +3,7 @@
 #include "mds/plugin_model.h"
 #include "plugin/no_throw.h"
 #include "plugin/restart_due.h"
+#include "sysutils/sleep.h"
 #include "sysutils/tick_count.h"
 
 namespace {
@@ -166,7 +167,7 @@ void StartStopMachine::RunWorker() {
     const int64_t wait_ms = static_cast<int64_t>(next_cycle_ms - now_ms);
     if (wait_ms > 0) {
       // Posts wake the worker here too; only a command cuts the spacing.
-      wake_.TimedWait(wait_ms);
+      Doze(wait_ms);
       continue;
     }
     next_cycle_ms = now_ms + kCycleMs;
@@ -202,10 +203,21 @@ void StartStopMachine::SleepUntilWork(uint64_t now_ms) {
         elapsed_ms > kRestartDelayMs
             ? kRestartMarginMs
             : kRestartDelayMs + kRestartMarginMs - elapsed_ms;
-    wake_.TimedWait(static_cast<int64_t>(remaining_ms));
+    Doze(static_cast<int64_t>(remaining_ms));
     return;
   }
-  wake_.Wait();
+  Doze(-1);
+}
+
+void StartStopMachine::Doze(int64_t timeout_ms) {
+  // Without its event (APR could not make it) the worker polls as it did.
+  if (!wake_.IsValid()) {
+    SysUtils::SleepMs(kCycleMs);
+  } else if (timeout_ms < 0) {
+    wake_.Wait();
+  } else {
+    wake_.TimedWait(timeout_ms);
+  }
 }
 
 void StartStopMachine::RunCycle() {

@@ -126,6 +126,8 @@ class StartStopMachine {
   bool CycleDue(uint64_t now_ms);
   // Sleeps until woken, or until a restart armed on a stopped model is due.
   void SleepUntilWork(uint64_t now_ms);
+  // Waits on wake_ for at most timeout_ms, or without end when negative.
+  void Doze(int64_t timeout_ms);
 
   void RunCycle();
   void HandleRequest(CMetadataMessage* request);

@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "plugin/delivery.h"
+#include "sysutils/sleep.h"
 #include "sysutils/tick_count.h"
 #include "veduri/lpr_event.h"
 
@@ -135,6 +136,8 @@ void CVEDURIReceiver::Run() {
   last_good_us_ = SysUtils::NowMicros();
   while (KeepRunning()) {
     ReceiveOnce(SysUtils::NowMicros());
+    // Without its event the pause is a plain sleep that a stop cannot end.
+    if (!pause_.IsValid()) SysUtils::SleepMs(kPassPauseMs);
     pause_.TimedWait(kPassPauseMs);
   }
   socket_.reset();
