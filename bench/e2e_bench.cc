@@ -48,6 +48,10 @@ constexpr int64_t kDeliveryDeadlineNs = 120 * kNsPerSecond;
 constexpr size_t kTeardownThreads = 32;
 constexpr size_t kScaleWriters = 4;
 constexpr int32_t kSettleMs = 1000;
+// Further start/stop/close lives on the quiet line beside the idle one, so
+// that the stop figures rest on enough runs; each lives this long.
+constexpr int kQuietLives = 4;
+constexpr int32_t kQuietLifeMs = 300;
 // Long enough for the receivers' read windows to fall back after traffic.
 constexpr int32_t kAfterTrafficMs = 3000;
 constexpr int32_t kDownMs = 1000;  // server away before it listens again
@@ -418,6 +422,43 @@ bool IdleSection(const PluginLibrary& library, ServerProcess* quiet_server,
     } else {
       ok = false;
     }
+  }
+  for (int i = 0; i < kQuietLives && ok; ++i) {
+    DeliveryLog log(false);
+    HostModel model(&library, 3 + i, &log);
+    std::string error;
+    SideResult r;
+    int64_t t = MonotonicNs();
+    if (!model.Prepare(port, kMessageChannel, &error) || !model.Start(true)) {
+      Progress("quiet model: " + error + model.LastError());
+      ok = false;
+      break;
+    }
+    r.start_ms = Ms(MonotonicNs() - t);
+    SleepMs(kQuietLifeMs);
+    t = MonotonicNs();
+    model.Stop(true);
+    r.stop_ms = Ms(MonotonicNs() - t);
+    t = MonotonicNs();
+    model.Close();
+    r.close_ms = Ms(MonotonicNs() - t);
+    lifecycle->AddPlugin(r);
+  }
+  for (int i = 0; i < kQuietLives && ok; ++i) {
+    DeliveryLog log(false);
+    MinimalClient client(port, kPauseMs, &log);
+    SideResult r;
+    int64_t t = MonotonicNs();
+    if (!client.Start()) {
+      ok = false;
+      break;
+    }
+    r.start_ms = Ms(MonotonicNs() - t);
+    SleepMs(kQuietLifeMs);
+    t = MonotonicNs();
+    client.Stop();
+    r.stop_ms = Ms(MonotonicNs() - t);
+    lifecycle->AddClient(r);
   }
   const char* kBaseline = "client, 10 ms pause";
   rows->push_back({"idle CPU, one running model, quiet server",

@@ -22,7 +22,7 @@ CMetadataModelBase1::CMetadataModelBase1()
       model_id_(0),
       model_flag_(false),
       machine_owner_(this),
-      machine_(&machine_owner_) {}
+      machine_(&machine_owner_, &Pool()) {}
 
 CMetadataModelBase1::~CMetadataModelBase1() {
   // The concrete part is gone: end a worker left running without a hook.
@@ -458,9 +458,9 @@ bool CMetadataModelBase1::AddChannel(int64_t parentId, int64_t channelId,
           CollectDefaultSettings(type, &settings);
           return settings;
         };
-    const bool done = channels_.Add(parentId, model_id_.load(), channelId,
-                                    type_id, defaults) !=
-                      ChannelTree::AddResult::kNoParent;
+    const bool done =
+        channels_.Add(parentId, model_id_.load(), channelId, type_id,
+                      defaults) != ChannelTree::AddResult::kNoParent;
     OnChannelsChanged();
     return done;
   });

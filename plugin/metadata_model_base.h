@@ -251,6 +251,8 @@ class CMetadataModelBase1 : public IPluginModel2,
 
   // The worker thread's body: the machine's loop.
   void Run() final;
+  // The worker sleeps on the machine's event, not on the mailbox.
+  void CommandPosted() final { machine_.Wake(); }
 
   MachineOwner machine_owner_;
   StartStopMachine machine_;

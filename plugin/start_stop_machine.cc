@@ -23,7 +23,7 @@ class CompletionGuard {
 
 }  // namespace
 
-StartStopMachine::StartStopMachine(Owner* owner)
+StartStopMachine::StartStopMachine(Owner* owner, SysUtils::AprPool* pool)
     : owner_(owner),
       accepting_(false),
       state_(kModelStopped),
@@ -31,7 +31,8 @@ StartStopMachine::StartStopMachine(Owner* owner)
       stop_on_exit_(false),
       auto_restart_(false),
       restart_stamp_(0),
-      delivery_thread_(std::thread::id()) {}
+      delivery_thread_(std::thread::id()),
+      wake_(pool) {}
 
 StartStopMachine::DeliveryScope::DeliveryScope(StartStopMachine* machine)
     : machine_(machine), previous_(machine->delivery_thread_.load()) {
@@ -106,12 +107,14 @@ void StartStopMachine::SetAutoRestart(bool enabled) {
   // The stamp first: the worker never sees the restart armed with an old one.
   if (enabled) restart_stamp_.store(SysUtils::TickCountMs());
   auto_restart_.store(enabled);
+  wake_.Signal();
 }
 
 void StartStopMachine::PostLocked(int32_t type, SysUtils::AprCond* done,
                                   bool arm) {
   requests_.Post(type, done);
   if (arm) SetAutoRestart(true);
+  wake_.Signal();
 }
 
 bool StartStopMachine::Post(int32_t type, bool wait, bool arm) {
@@ -144,19 +147,35 @@ bool StartStopMachine::AwaitCompletion(SysUtils::AprCond* done) {
 
 // ---------------------------------------------------------------- worker
 
+void StartStopMachine::Wake() { wake_.Signal(); }
+
 void StartStopMachine::RunWorker() {
   int32_t command = 0;
+  uint64_t next_cycle_ms = SysUtils::TickCountMs();
   for (;;) {
     if (owner_->TakeCommand(&command)) {
       if (command == kExitCommand) break;
       owner_->AnswerCommand(kRefused);
+      continue;
     }
+    const uint64_t now_ms = SysUtils::TickCountMs();
+    if (!CycleDue(now_ms)) {
+      SleepUntilWork(now_ms);
+      continue;
+    }
+    // Signed: a cycle that is due already must not wait out a wrapped sum.
+    const int64_t wait_ms = static_cast<int64_t>(next_cycle_ms - now_ms);
+    if (wait_ms > 0) {
+      // Posts wake the worker here too; only a command cuts the spacing.
+      Doze(wait_ms);
+      continue;
+    }
+    next_cycle_ms = now_ms + kCycleMs;
     // A cycle that fails (an allocation, say) is the worker's loss alone.
     NoThrow([this] {
       RunCycle();
       return true;
     });
-    SysUtils::SleepMs(kCycleMs);
   }
   // Close's stop runs here, so the host's closing thread sees no callback.
   const int previous = state_.load();
@@ -165,6 +184,40 @@ void StartStopMachine::RunWorker() {
     NotifyStateChange(previous, state_.load());
   }
   owner_->AnswerCommand(0);
+}
+
+bool StartStopMachine::CycleDue(uint64_t now_ms) {
+  {
+    SysUtils::ScopedLock lock(&QueueLock);
+    if (accepting_ && !requests_.empty()) return true;
+  }
+  return auto_restart_.load() && state_.load() == kModelStopped &&
+         RestartDue(now_ms, restart_stamp_.load());
+}
+
+void StartStopMachine::SleepUntilWork(uint64_t now_ms) {
+  if (auto_restart_.load() && state_.load() == kModelStopped) {
+    // Not due yet (CycleDue said so), so the remainder is at least the margin.
+    const uint64_t elapsed_ms = now_ms - restart_stamp_.load();
+    const uint64_t remaining_ms =
+        elapsed_ms > kRestartDelayMs
+            ? kRestartMarginMs
+            : kRestartDelayMs + kRestartMarginMs - elapsed_ms;
+    Doze(static_cast<int64_t>(remaining_ms));
+    return;
+  }
+  Doze(-1);
+}
+
+void StartStopMachine::Doze(int64_t timeout_ms) {
+  // Without its event (APR could not make it) the worker polls as it did.
+  if (!wake_.IsValid()) {
+    SysUtils::SleepMs(kCycleMs);
+  } else if (timeout_ms < 0) {
+    wake_.Wait();
+  } else {
+    wake_.TimedWait(timeout_ms);
+  }
 }
 
 void StartStopMachine::RunCycle() {

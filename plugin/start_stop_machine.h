@@ -4,10 +4,15 @@
 // model's own threads. Owned by the model base, which lends it the worker
 // thread and the hooks through Owner. Host threads call Open, Close and Post;
 // the worker runs RunWorker; the receiver enters only through DeliveryScope.
-// - Worker and cycle: one cycle per kCycleMs. It checks the mailbox (0 ends
-//   the loop, any other command is answered kRefused), takes at most one
-//   request, runs its handler, sends the state-change code and queues the
-//   automatic restart when it is due. Only the worker writes state_.
+// - Worker and cycle: the worker sleeps on wake_, which every post, command
+//   and SetAutoRestart signals; while a restart is armed on a stopped model
+//   the sleep also ends kRestartMarginMs after the restart falls due. A
+//   command (0 ends the loop, any other is answered kRefused) is taken at
+//   once. A cycle takes at most one request, runs its handler, sends the
+//   state-change code and queues the automatic restart when it is due; a
+//   cycle after a quiet spell runs at once, the next no sooner than kCycleMs
+//   after it, so requests are handled in order and kCycleMs apart. Only the
+//   worker writes state_.
 // - Request queue: FIFO under QueueLock, which is held only to post, take or
 //   withdraw. accepting_ is true only between a successful Open and the start
 //   of Close: a post while it is false queues nothing and arms nothing.
@@ -78,7 +83,8 @@ class StartStopMachine {
     const std::thread::id previous_;
   };
 
-  explicit StartStopMachine(Owner* owner);
+  // The machine's event is made in pool (the owner's, which outlives it).
+  StartStopMachine(Owner* owner, SysUtils::AprPool* pool);
   StartStopMachine(const StartStopMachine&) = delete;
   StartStopMachine& operator=(const StartStopMachine&) = delete;
 
@@ -102,6 +108,8 @@ class StartStopMachine {
 
   // The worker thread's body.
   void RunWorker();
+  // Any thread: the worker looks at its mailbox, queue and restart again.
+  void Wake();
 
   int State() const { return state_.load(); }
   bool Opened() const { return opened_.load(); }
@@ -111,6 +119,15 @@ class StartStopMachine {
  private:
   // How often a waiting poster checks that the worker still runs.
   static constexpr int64_t kWaitCheckMs = 50;
+  // How long after the restart falls due the sleeping worker wakes for it.
+  static constexpr uint64_t kRestartMarginMs = 100;
+
+  // Whether a cycle has work: a queued request or a restart that is due.
+  bool CycleDue(uint64_t now_ms);
+  // Sleeps until woken, or until a restart armed on a stopped model is due.
+  void SleepUntilWork(uint64_t now_ms);
+  // Waits on wake_ for at most timeout_ms, or without end when negative.
+  void Doze(int64_t timeout_ms);
 
   void RunCycle();
   void HandleRequest(CMetadataMessage* request);
@@ -136,6 +153,7 @@ class StartStopMachine {
   std::atomic<bool> auto_restart_;
   std::atomic<uint64_t> restart_stamp_;
   std::atomic<std::thread::id> delivery_thread_;
+  SysUtils::AprCond wake_;
 };
 
 #endif  // PLUGIN_START_STOP_MACHINE_H_

@@ -1,20 +1,28 @@
 // An auto-reset event: Signal sets one flag, a wait clears it, and signals
 // that arrive before anybody waits collapse into one. Any thread may signal
-// or wait. Built on the C++ runtime's mutex and condition rather than APR's:
-// a model holds four of them, and an APR pool for each cost more memory than
-// everything else the event needs.
+// or wait. An event lives in its owner's pool (a model holds several, and a
+// pool each cost more than everything else they need) or, made without one,
+// in a pool of its own.
 #ifndef SYSUTILS_APR_COND_H_
 #define SYSUTILS_APR_COND_H_
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
+#include <memory>
+
+#include "sysutils/apr_pool.h"
+
+struct apr_pool_t;
+struct apr_thread_mutex_t;
+struct apr_thread_cond_t;
 
 namespace SysUtils {
 
 class AprCond {
  public:
   AprCond();
+  // Made in pool, which must outlive the event and is not used by another
+  // thread while the event is made or destroyed.
+  explicit AprCond(AprPool* pool);
   AprCond(const AprCond&) = delete;
   AprCond& operator=(const AprCond&) = delete;
   virtual ~AprCond();
@@ -22,15 +30,18 @@ class AprCond {
   // False only when the event could not be made (then waits return at once).
   bool IsValid() const;
   void Signal();
-  // Blocks until signalled, then clears the flag; always true.
+  // Blocks until signalled, then clears the flag; true unless invalid.
   bool Wait();
   // True: the flag was set and has been cleared; false: the time-out passed.
-  // A time-out of 0 never blocks.
+  // A time-out of 0 or less never blocks.
   bool TimedWait(int64_t timeout_ms);
 
  private:
-  std::mutex mutex_;
-  std::condition_variable cond_;
+  void Create(apr_pool_t* pool);
+
+  std::unique_ptr<AprPool> own_pool_;  // only when made without a pool
+  apr_thread_mutex_t* mutex_;
+  apr_thread_cond_t* cond_;
   bool signalled_;  // guarded by mutex_
 };
 

@@ -9,7 +9,15 @@ namespace SysUtils {
 AprPool::AprPool(uint32_t max_free) : pool_(nullptr), max_free_(max_free) {
   // Instance() is null only once the runtime has been torn down at exit.
   AprRoot* root = AprRoot::Instance();
-  apr_pool_t* parent = root != nullptr ? root->GetPool() : nullptr;
+  Create(root != nullptr ? root->GetPool() : nullptr);
+}
+
+AprPool::AprPool(uint32_t max_free, const AprPool& parent)
+    : pool_(nullptr), max_free_(max_free) {
+  Create(parent.GetPool());
+}
+
+void AprPool::Create(apr_pool_t* parent) {
   if (parent == nullptr ||
       apr_pool_create_ex(&pool_, parent, nullptr, nullptr) != APR_SUCCESS) {
     pool_ = nullptr;

@@ -12,6 +12,9 @@ namespace SysUtils {
 class AprPool {
  public:
   explicit AprPool(uint32_t max_free);
+  // A child of parent (of the root when parent has no pool), destroyed with
+  // it at the latest.
+  AprPool(uint32_t max_free, const AprPool& parent);
   AprPool(const AprPool&) = delete;
   AprPool& operator=(const AprPool&) = delete;
   virtual ~AprPool();
@@ -22,6 +25,8 @@ class AprPool {
   void SetMaxFree(uint32_t bytes);
 
  private:
+  void Create(apr_pool_t* parent);
+
   apr_pool_t* pool_;
   uint32_t max_free_;
 };

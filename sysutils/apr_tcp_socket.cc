@@ -108,4 +108,9 @@ Status AprTcpSocket::Receive(char* buffer, size_t* length) {
   return status;
 }
 
+bool AprTcpSocket::ShutDown() {
+  if (socket_ == nullptr) return false;
+  return apr_socket_shutdown(socket_, APR_SHUTDOWN_READWRITE) == APR_SUCCESS;
+}
+
 }  // namespace SysUtils

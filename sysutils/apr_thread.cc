@@ -16,8 +16,8 @@ AprThread::AprThread()
       thread_id_(std::thread::id()) {}
 
 AprThread::~AprThread() {
-  // A failed join leaves the thread record alone; the pool dies with the base.
-  if (Join()) Pool().Clear();
+  // A failed join leaves the records to die with the object.
+  Join();
 }
 
 bool AprThread::Start() {
@@ -25,7 +25,8 @@ bool AprThread::Start() {
   if (running_.load()) return false;
   // A thread that ended but was never joined is joined before the next one.
   if (!JoinLocked()) return false;
-  apr_pool_t* pool = Pool().GetPool();
+  records_ = std::make_unique<AprPool>(kPoolMaxFree, Pool());
+  apr_pool_t* pool = records_->GetPool();
   running_.store(true);
   apr_status_t status = APR_EGENERAL;
   if (pool != nullptr && CanStart() &&
@@ -41,7 +42,7 @@ bool AprThread::Start() {
     running_.store(false);
     handle_ = nullptr;
     attributes_ = nullptr;
-    Pool().Clear();
+    records_.reset();
     return false;
   }
   return true;
@@ -58,7 +59,7 @@ bool AprThread::JoinLocked() {
   if (apr_thread_join(&exit_status, handle_) != APR_SUCCESS) return false;
   handle_ = nullptr;
   attributes_ = nullptr;
-  Pool().Clear();
+  records_.reset();
   return true;
 }
 

@@ -5,6 +5,7 @@
 #define SYSUTILS_APR_THREAD_H_
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include "sysutils/apr_object.h"
@@ -54,6 +55,9 @@ class AprThread : public AprObject {
   bool JoinLocked() REQUIRES(thread_lock_);
 
   CriticalSection thread_lock_;  // serialises Start and Join
+  // The thread's records, in a child of the object's pool that lives from
+  // Start to Join; the object's pool itself keeps its events.
+  std::unique_ptr<AprPool> records_ GUARDED_BY(thread_lock_);
   apr_thread_t* handle_ GUARDED_BY(thread_lock_);
   apr_threadattr_t* attributes_ GUARDED_BY(thread_lock_);
   std::atomic<bool> running_;

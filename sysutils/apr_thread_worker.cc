@@ -19,6 +19,7 @@ bool AprThreadWorker::SendCommand(int32_t command, int32_t* reply) {
   if (!IsRunning()) return false;
   command_ = command;
   command_event_.Signal();
+  CommandPosted();
   // A worker that ends without answering must not leave its sender waiting.
   while (!reply_event_.TimedWait(kReplyCheckMs)) {
     if (IsRunning()) continue;

@@ -14,7 +14,11 @@ namespace SysUtils {
 
 class AprThreadWorker : public AprThread {
  public:
-  AprThreadWorker() : command_(0), reply_(0) {}
+  AprThreadWorker()
+      : command_event_(&Pool()),
+        command_(0),
+        reply_event_(&Pool()),
+        reply_(0) {}
   ~AprThreadWorker() override;
 
   // Any thread but the worker's own. False at once when the worker is not
@@ -30,6 +34,9 @@ class AprThreadWorker : public AprThread {
   void Reply(int32_t value);
 
   virtual void Run() = 0;
+  // Any sender's thread, right after a command was posted: lets a worker
+  // that sleeps on an event of its own wake up for it.
+  virtual void CommandPosted() {}
 
  private:
   // How often a waiting sender checks that the worker is still alive.

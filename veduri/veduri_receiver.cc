@@ -1,17 +1,22 @@
 // DESIGN
 // Two threads meet here. The model's worker thread calls Open and Close; the
 // receiver thread runs Run and everything the delivery functions call (the
-// model's routing and both host callbacks). The receiver has no lock:
+// model's routing and both host callbacks). Its one lock guards the stop:
 // - host_ and port_ are written by Open while no thread runs, and read only by
 //   the thread afterwards;
 // - socket_, framer_ and line_ are replaced by Open (no thread running) or
 //   by the thread itself after a loss;
 // - stopping is the mailbox handshake: Close blocks in SendCommand until
-//   KeepRunning replies, then joins. The loop notices the command at the top
-//   of its next pass or between two delivered frames, so Close waits at most
-//   one read time-out, one pause, one connection attempt (its name's lookup
-//   included, all within kSocketTimeoutMs) or one host callback; frames of
-//   that read not yet delivered are dropped with the connection.
+//   KeepRunning replies, then joins. Right after posting, the stopping thread
+//   marks the stop under socket_lock_, shuts the socket down if a read is in
+//   progress (the thread marks its reads under the same lock) and ends the
+//   pause. A read that returns with the stop marked is dropped whatever it
+//   brought. The loop notices the command at the top of its next pass or
+//   between two delivered frames, so Close waits at most for a connection
+//   attempt (its name's lookup included, all within kSocketTimeoutMs) or one
+//   host callback; a reconnection is never cut short, so a loss reported
+//   before the stop is followed by its outcome. Frames of that read not yet
+//   delivered are dropped with the connection.
 // The line's state (LineState) changes only on the receiver thread, on one
 // switch over the read's outcome:
 //   event                      state after   marker                  code
@@ -53,7 +58,10 @@ CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
       port_(0),
       running_(false),
       line_(LineState::kConnected),
-      last_good_us_(0) {}
+      last_good_us_(0),
+      stopping_(false),
+      reading_(false),
+      pause_(&Pool()) {}
 
 CVEDURIReceiver::~CVEDURIReceiver() { Close(); }
 
@@ -61,6 +69,11 @@ SysUtils::Status CVEDURIReceiver::Open(const std::string& host, uint32_t port) {
   if (IsRunning()) return SysUtils::kRefused;
   // A thread that ended by itself must be joined before a new one starts.
   if (!Join()) return SysUtils::kRefused;
+  {
+    SysUtils::ScopedLock lock(&socket_lock_);
+    stopping_ = false;
+  }
+  pause_.TimedWait(0);  // a stop's signal left over from the last thread
   ReplaceSocket();
   const uint16_t port16 = static_cast<uint16_t>(port & 0xFFFF);
   const SysUtils::Status status = socket_->Connect(host, port16);
@@ -74,6 +87,27 @@ SysUtils::Status CVEDURIReceiver::Close() {
   SendCommand(0, nullptr);
   Join();
   return SysUtils::kSuccess;
+}
+
+void CVEDURIReceiver::CommandPosted() {
+  {
+    SysUtils::ScopedLock lock(&socket_lock_);
+    stopping_ = true;
+    if (reading_) socket_->ShutDown();
+  }
+  pause_.Signal();
+}
+
+bool CVEDURIReceiver::BeginRead() {
+  SysUtils::ScopedLock lock(&socket_lock_);
+  reading_ = !stopping_;
+  return reading_;
+}
+
+bool CVEDURIReceiver::EndRead() {
+  SysUtils::ScopedLock lock(&socket_lock_);
+  reading_ = false;
+  return !stopping_;
 }
 
 void CVEDURIReceiver::ReplaceSocket() {
@@ -102,7 +136,9 @@ void CVEDURIReceiver::Run() {
   last_good_us_ = SysUtils::NowMicros();
   while (KeepRunning()) {
     ReceiveOnce(SysUtils::NowMicros());
-    SysUtils::SleepMs(kPassPauseMs);
+    // Without its event the pause is a plain sleep that a stop cannot end.
+    if (!pause_.IsValid()) SysUtils::SleepMs(kPassPauseMs);
+    pause_.TimedWait(kPassPauseMs);
   }
   socket_.reset();
 }
@@ -115,8 +151,10 @@ CVEDURIReceiver::ReadOutcome CVEDURIReceiver::Classify(
 }
 
 void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
+  if (!BeginRead()) return;
   size_t length = framer_.SpaceSize();
   const SysUtils::Status status = socket_->Receive(framer_.Space(), &length);
+  if (!EndRead()) return;
   switch (Classify(status)) {
     case ReadOutcome::kData:
       // The line was good until this read returned, even after a wait.

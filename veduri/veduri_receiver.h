@@ -11,9 +11,12 @@
 #include <memory>
 #include <string>
 
+#include "sysutils/apr_cond.h"
 #include "sysutils/apr_tcp_socket.h"
 #include "sysutils/apr_thread_worker.h"
+#include "sysutils/critical_section.h"
 #include "sysutils/status.h"
+#include "sysutils/thread_annotations.h"
 #include "veduri/stream_framer.h"
 
 class CMetadataModelBase1;
@@ -40,6 +43,9 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
 
  protected:
   void Run() override;
+  // The stopping thread, right after its command: marks the stop, cuts a
+  // read in progress short and ends the pause.
+  void CommandPosted() override;
 
  private:
   // Polls for the stop command; any command stops the loop.
@@ -59,6 +65,11 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   // One receive and what follows from it; now_us is taken before the read so
   // that a failing read's own wait never counts against the connection.
   void ReceiveOnce(int64_t now_us);
+  // Marks the read begun; false (no read) once a stop has been asked for.
+  bool BeginRead();
+  // Marks the read over; false when a stop came during it, so that what it
+  // returned is the stop's doing and is dropped.
+  bool EndRead();
   // The window is over: reports the loss and makes one connection attempt.
   void Reconnect(int64_t now_us);
   void DeliverFrame(const char* data, size_t length);
@@ -72,6 +83,10 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   bool running_;          // receiver thread only
   LineState line_;        // receiver thread only
   int64_t last_good_us_;  // receiver thread only
+  SysUtils::CriticalSection socket_lock_;
+  bool stopping_ GUARDED_BY(socket_lock_);
+  bool reading_ GUARDED_BY(socket_lock_);  // socket_ is not replaced meanwhile
+  SysUtils::AprCond pause_;                // signalled only by a stop
 };
 
 // Receive statuses that count as a quiet line, not as a failure.

@@ -209,6 +209,19 @@ TEST_F(ModelLifecycleTest, RequestsAreHandledInPostingOrderOnePerCycle) {
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnStart"}));
 }
 
+TEST_F(ModelLifecycleTest, SuccessiveRequestsAreHandledACycleApart) {
+  // A worker woken by each post still keeps its requests a cycle apart.
+  ASSERT_TRUE(model_->OpenModel());
+  Sync();
+  const auto start = std::chrono::steady_clock::now();
+  Sync();
+  Sync();
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  // Less the wake-up of the first Sync's poster, which the clock saw late.
+  EXPECT_GE(elapsed.count(), 2 * int64_t{TestModel::kCycleMs} - 10);
+}
+
 TEST_F(ModelLifecycleTest, WaitingPosterOfAnUnknownRequestIsReleased) {
   ASSERT_TRUE(model_->OpenModel());
   for (int32_t type : {kUnknownRequest, 0, -1}) {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <thread>
 
+#include "sysutils/apr_object.h"
+#include "sysutils/apr_pool.h"
 #include "sysutils/sleep.h"
 
 namespace SysUtils {
@@ -71,6 +73,30 @@ TEST(AprCondTest, NegativeTimeOutDoesNotBlock) {
   EXPECT_FALSE(event.TimedWait(-1));
   event.Signal();
   EXPECT_TRUE(event.TimedWait(-1));
+}
+
+TEST(AprCondTest, EventsInOneOwnersPoolAreIndependent) {
+  AprPool pool(AprObject::kPoolMaxFree);
+  AprCond kept(&pool);
+  {
+    AprCond gone(&pool);
+    ASSERT_TRUE(gone.IsValid());
+    gone.Signal();
+    EXPECT_FALSE(kept.TimedWait(0));
+  }
+  // The other event's end destroyed its own lock only.
+  ASSERT_TRUE(kept.IsValid());
+  kept.Signal();
+  EXPECT_TRUE(kept.TimedWait(0));
+  EXPECT_FALSE(kept.TimedWait(0));
+}
+
+TEST(AprCondTest, EventWithoutAPoolIsInvalidAndNeverBlocks) {
+  AprCond event(nullptr);
+  EXPECT_FALSE(event.IsValid());
+  event.Signal();
+  EXPECT_FALSE(event.Wait());
+  EXPECT_FALSE(event.TimedWait(600000));
 }
 
 }  // namespace

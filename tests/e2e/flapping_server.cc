@@ -59,6 +59,13 @@ void FlappingServer::StopFlapping() {
   if (thread_.joinable()) thread_.join();
 }
 
+void FlappingServer::NextPhase() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const int64_t target = ++holds_ended_;
+  stop_changed_.notify_all();
+  stop_changed_.wait(lock, [&] { return stop_ || holds_begun_ > target; });
+}
+
 int64_t FlappingServer::StepsTaken(FlapStep step) const {
   std::lock_guard<std::mutex> lock(mutex_);
   return steps_[StepIndex(step)];
@@ -70,9 +77,7 @@ void FlappingServer::Run() {
     while (go_on) {
       for (const FlapPhase& phase : options_.phases) {
         TakeStep(phase.step);
-        const auto until =
-            SteadyClock::now() + std::chrono::milliseconds(phase.hold_ms);
-        if (!HoldAndSend(until)) {
+        if (!HoldAndSend(phase)) {
           go_on = false;
           break;
         }
@@ -118,18 +123,30 @@ void FlappingServer::TakeStep(FlapStep step) {
   ++steps_[StepIndex(step)];
 }
 
-bool FlappingServer::HoldAndSend(SteadyClock::time_point until) {
+bool FlappingServer::HoldAndSend(const FlapPhase& phase) {
+  const auto until =
+      SteadyClock::now() + std::chrono::milliseconds(phase.hold_ms);
+  const bool driven = options_.driven && phase.hold_ms > 0;
+  int64_t hold = 0;
+  if (driven) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold = ++holds_begun_;
+  }
+  stop_changed_.notify_all();
   const auto interval = std::chrono::milliseconds(
       options_.send_interval_ms > 0 ? options_.send_interval_ms : 50);
   for (;;) {
     if (options_.send_interval_ms > 0) SendOneFrame();
     const auto now = SteadyClock::now();
-    const auto wake = now + interval < until ? now + interval : until;
+    const auto wake = driven || now + interval < until ? now + interval : until;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (stop_changed_.wait_until(lock, wake, [this] { return stop_; })) {
-      return false;
+    if (stop_changed_.wait_until(lock, wake, [&] {
+          return stop_ || (driven && holds_ended_ >= hold);
+        })) {
+      if (stop_) return false;
+      return true;
     }
-    if (SteadyClock::now() >= until) return true;
+    if (!driven && SteadyClock::now() >= until) return true;
   }
 }
 

@@ -1,5 +1,6 @@
-// A substitute server that misbehaves on a loop of timed phases: it accepts,
-// refuses, closes, resets or half-closes its clients, and writes plate frames
+// A substitute server that misbehaves on a loop of phases, timed or driven
+// by its caller: it accepts, refuses, closes, resets or half-closes its
+// clients, and writes plate frames
 // to every live client all the while. Each frame written is recorded in a
 // ledger when one is given. Owns the server and one flapping thread; any
 // thread may call it.
@@ -33,7 +34,9 @@ const char* FlapStepName(FlapStep step);
 
 struct FlapPhase {
   FlapStep step = FlapStep::kAccept;
-  int32_t hold_ms = 0;  // how long the phase lasts after its step
+  // How long the phase lasts after its step; when driven, any hold lasts
+  // until the next NextPhase and 0 still passes at once.
+  int32_t hold_ms = 0;
 };
 
 struct FlappingOptions {
@@ -42,6 +45,7 @@ struct FlappingOptions {
   std::string channel = "3";      // the frames' "<channel>"
   std::string post_prefix = "F-";
   FrameLedger* ledger = nullptr;  // not owned; may be null
+  bool driven = false;            // phases end on NextPhase, not on the clock
 };
 
 class FlappingServer {
@@ -57,6 +61,9 @@ class FlappingServer {
   // Ends the phases and joins the thread; the server then listens and
   // writes nothing more. Safe to call twice.
   void StopFlapping();
+  // Driven: ends the phase that holds and returns once the next holding
+  // phase has taken its step (or the flapping stopped). Any thread.
+  void NextPhase();
 
   SubstituteServer* server() { return server_.get(); }
   uint16_t port() const { return server_->port(); }
@@ -69,8 +76,8 @@ class FlappingServer {
  private:
   void Run();
   void TakeStep(FlapStep step);
-  // Writes frames until the deadline or the stop; false on the stop.
-  bool HoldAndSend(std::chrono::steady_clock::time_point until);
+  // Writes frames until the phase is over or the stop; false on the stop.
+  bool HoldAndSend(const FlapPhase& phase);
   void SendOneFrame();
   // The current clients whose sending side is still open.
   std::vector<std::shared_ptr<ClientConnection>> LiveClients();
@@ -82,6 +89,8 @@ class FlappingServer {
   std::condition_variable stop_changed_;
   bool stop_ = false;                   // guarded by mutex_
   int64_t steps_[5] = {0, 0, 0, 0, 0};  // guarded by mutex_
+  int64_t holds_begun_ = 0;             // guarded by mutex_; driven
+  int64_t holds_ended_ = 0;             // guarded by mutex_; driven
   std::set<int64_t> half_closed_;       // client serials; flapping thread
   int64_t next_post_id_ = 1;            // flapping thread
   std::atomic<int64_t> frames_written_{0};

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int32_t kParallelModels = 8;
 constexpr int32_t kWarmupRounds = 50;
+// Rounds per holding phase of the flapping server: the phases follow the
+// rounds, however fast a round is.
+constexpr int32_t kRoundsPerPhase = 12;
 
 // A whole life takes well under a second; this much means a hang.
 constexpr int64_t kRoundTimeoutMs = 60000;
@@ -32,7 +35,8 @@ struct RoundOutcome {
 };
 
 RoundOutcome RunRound(const PluginLibrary& library, uint16_t port,
-                      int64_t model_id) {
+                      int64_t model_id, int32_t round_number,
+                      const ChurnOptions& options) {
   RoundOutcome outcome;
   const std::string round = "model " + std::to_string(model_id) + ": ";
   HangGuard guard("the life of " + round, kRoundTimeoutMs);
@@ -54,6 +58,7 @@ RoundOutcome RunRound(const PluginLibrary& library, uint16_t port,
     return outcome;
   }
   outcome.started = model->StartModel(true);
+  if (options.after_start) options.after_start(round_number);
   int state = -1;
   model->GetModelState(&state);
   if (state != (outcome.started ? kModelRunning : kModelStopped)) {
@@ -120,9 +125,10 @@ ChurnResult RunChurn(const PluginLibrary& library, SubstituteServer* server,
     std::vector<std::thread> threads;
     for (int32_t i = 0; i < batch; ++i) {
       const int64_t id = next_id++;
+      const int32_t round_number = result.rounds_done + i;
       RoundOutcome* out = &outcomes[static_cast<size_t>(i)];
-      threads.emplace_back([&library, server, id, out] {
-        *out = RunRound(library, server->port(), id);
+      threads.emplace_back([&library, server, id, round_number, &options, out] {
+        *out = RunRound(library, server->port(), id, round_number, options);
       });
     }
     for (std::thread& thread : threads) thread.join();
@@ -149,7 +155,9 @@ ChurnResult RunChurn(const PluginLibrary& library, SubstituteServer* server,
 void ExpectFlatChurnAgainstFlappingServer(const PluginLibrary& library,
                                           int32_t rounds) {
   FlappingOptions flapping_options;
-  // Short phases, so that rounds meet every one of them.
+  // Short phases, so that rounds meet every one of them; each holding phase
+  // lasts kRoundsPerPhase rounds.
+  flapping_options.driven = true;
   flapping_options.phases = {
       {FlapStep::kAccept, 400}, {FlapStep::kClose, 0},
       {FlapStep::kAccept, 300}, {FlapStep::kRefuse, 250},
@@ -166,6 +174,11 @@ void ExpectFlatChurnAgainstFlappingServer(const PluginLibrary& library,
   options.rounds = rounds;
   options.parallel = kParallelModels;
   options.warmup_rounds = std::min(kWarmupRounds, rounds / 3);
+  // The round that ends a phase is still connected while the next steps
+  // (close, reset, half-close) are taken.
+  options.after_start = [&flapping](int32_t round) {
+    if (round > 0 && round % kRoundsPerPhase == 0) flapping.NextPhase();
+  };
   const ChurnResult result = RunChurn(library, flapping.server(), options);
   flapping.StopFlapping();
 

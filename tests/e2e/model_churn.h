@@ -6,6 +6,7 @@
 #define TESTS_E2E_MODEL_CHURN_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct ChurnOptions {
   int32_t parallel = 8;        // models alive at once
   int32_t warmup_rounds = 50;  // the first sample follows these
   int64_t first_model_id = 0x7000;
+  // Called on a round's thread once its StartModel returned, with the
+  // round's number from 0; may be empty.
+  std::function<void(int32_t round)> after_start;
 };
 
 struct ChurnResult {
