@@ -14,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scoped_fd.h"
+#include "server/stream_socket.h"
 
 class ClientConnection {
  public:
   // A write that the peer does not take within this time fails.
   static constexpr int32_t kSendTimeoutMs = 2000;
 
-  // Makes the socket non-blocking and sets TCP_NODELAY as no_delay says.
-  ClientConnection(ScopedFd fd, int64_t serial, std::string peer,
+  // Sets TCP_NODELAY on the (non-blocking) socket as no_delay says.
+  ClientConnection(StreamSocket socket, int64_t serial, std::string peer,
                    bool no_delay);
 
   ClientConnection(const ClientConnection&) = delete;
@@ -38,11 +38,15 @@ class ClientConnection {
   // (SO_LINGER 0, RST). Later calls do nothing.
   void Drop(bool reset);
 
+  // Ends the sending side only (FIN); the connection still reads.
+  void ShutdownSend();
+
   // Reads and discards what the peer sent; false once the peer has closed
-  // the connection or it failed.
+  // the connection, it failed or it was dropped.
   bool DrainInput();
 
-  int fd() const { return fd_.get(); }
+  // For polling only: an aborted connection's socket may already be closed.
+  StreamSocket::Native socket() const { return native_; }
   int64_t serial() const { return serial_; }
   const std::string& peer() const { return peer_; }
   bool dropped() const { return dropped_.load(); }
@@ -54,7 +58,8 @@ class ClientConnection {
  private:
   bool WriteAll(std::string_view bytes, const std::atomic<bool>& stopping);
 
-  const ScopedFd fd_;
+  StreamSocket socket_;  // by io_mutex_
+  const StreamSocket::Native native_;
   const int64_t serial_;
   const std::string peer_;
   std::mutex send_mutex_;  // keeps the pieces of two chunks from interleaving
