@@ -67,7 +67,6 @@ bool ClientConnection::WriteAll(std::string_view bytes,
     // Outside io_mutex_: at worst it waits on a socket an abort just closed.
     StreamSocket::WaitWritable(
         native_,
-
         static_cast<int32_t>(left < kSleepStepMs ? left : kSleepStepMs));
   }
   return true;

@@ -1,9 +1,10 @@
 // One accepted client of the substitute server. Shared by the server's
 // threads through shared_ptr: Send is serialised per connection, Drop and
-// DrainInput may come from any thread, and the descriptor is closed only when
-// the last holder lets go, so no thread ever uses a closed descriptor. Every
-// socket call is non-blocking and made under io_mutex_; waits for room to
-// write happen outside it.
+// DrainInput may come from any thread. The socket is closed when the last
+// holder lets go, or, where an RST needs it (Winsock), by the abort itself;
+// every call after a drop is refused under io_mutex_, so no thread reads or
+// writes a closed socket. Every socket call is non-blocking and made under
+// io_mutex_; waits for room to write happen outside it.
 #ifndef SERVER_CLIENT_CONNECTION_H_
 #define SERVER_CLIENT_CONNECTION_H_
 
@@ -45,8 +46,11 @@ class ClientConnection {
   // the connection, it failed or it was dropped.
   bool DrainInput();
 
-  // For polling only: an aborted connection's socket may already be closed.
-  StreamSocket::Native socket() const { return native_; }
+  // For polling only; kInvalid once dropped, since an abort may have closed
+  // the socket.
+  StreamSocket::Native socket() const {
+    return dropped_.load() ? StreamSocket::kInvalid : native_;
+  }
   int64_t serial() const { return serial_; }
   const std::string& peer() const { return peer_; }
   bool dropped() const { return dropped_.load(); }

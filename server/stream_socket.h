@@ -22,6 +22,7 @@ struct SocketTransfer {
 class StreamSocket {
  public:
   using Native = intptr_t;
+  static constexpr Native kInvalid = -1;
 
   StreamSocket() = default;
   ~StreamSocket() { Reset(); }
@@ -60,14 +61,14 @@ class StreamSocket {
   void Abort();
 
  private:
-  static constexpr Native kInvalid = -1;
   explicit StreamSocket(Native native) : native_(native) {}
 
   Native native_ = kInvalid;
 };
 
 // Waits up to timeout_ms until one of the sockets is readable (or the peer
-// closed); (*readable)[i] tells which. False when nothing became ready.
+// closed); (*readable)[i] tells which, kInvalid entries never are. False
+// when nothing became ready.
 bool PollReadable(const std::vector<StreamSocket::Native>& sockets,
                   int32_t timeout_ms, std::vector<bool>* readable);
 

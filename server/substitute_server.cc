@@ -9,8 +9,8 @@
 // - mutex_ guards the client list, the counters, the listen request fields
 //   and the random engine; it is never held across a socket call.
 // - Clients are shared_ptrs: a sender works on its own copy, a drop ends the
-//   connection at once (shutdown or RST) and the descriptor is closed when
-//   the last copy goes.
+//   connection at once (shutdown or RST) and the socket is closed when the
+//   last copy goes (a Winsock RST closes it at once; the poll skips it).
 // - stopping_ ends every loop and every paused write; Stop joins the feeder
 //   before the accepting thread, because the feeder may wait on the latter.
 #include "server/substitute_server.h"

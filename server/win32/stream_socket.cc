@@ -13,7 +13,7 @@ SOCKET Handle(StreamSocket::Native native) {
 }
 
 StreamSocket::Native FromHandle(SOCKET socket) {
-  return socket == INVALID_SOCKET ? -1
+  return socket == INVALID_SOCKET ? StreamSocket::kInvalid
                                   : static_cast<StreamSocket::Native>(socket);
 }
 
@@ -140,8 +140,7 @@ bool PollReadable(const std::vector<StreamSocket::Native>& sockets,
   std::vector<WSAPOLLFD> fds;
   std::vector<size_t> index;
   for (size_t i = 0; i < sockets.size(); ++i) {
-    // An aborted client's socket is already closed.
-    if (sockets[i] < 0) continue;
+    if (sockets[i] == StreamSocket::kInvalid) continue;
     fds.push_back(WSAPOLLFD{Handle(sockets[i]), POLLRDNORM, 0});
     index.push_back(i);
   }
