@@ -1,12 +1,5 @@
 #include "server/client_connection.h"
 
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -27,12 +20,13 @@ bool PauseUnlessStopping(int32_t delay_ms, const std::atomic<bool>& stopping) {
 
 }  // namespace
 
-ClientConnection::ClientConnection(ScopedFd fd, int64_t serial,
+ClientConnection::ClientConnection(StreamSocket socket, int64_t serial,
                                    std::string peer, bool no_delay)
-    : fd_(std::move(fd)), serial_(serial), peer_(std::move(peer)) {
-  fcntl(fd_.get(), F_SETFL, fcntl(fd_.get(), F_GETFL) | O_NONBLOCK);
-  int flag = no_delay ? 1 : 0;
-  setsockopt(fd_.get(), IPPROTO_TCP, TCP_NODELAY, &flag, sizeof(flag));
+    : socket_(std::move(socket)),
+      native_(socket_.native()),
+      serial_(serial),
+      peer_(std::move(peer)) {
+  socket_.SetNoDelay(no_delay);
 }
 
 bool ClientConnection::Send(const std::vector<std::string_view>& pieces,
@@ -55,29 +49,25 @@ bool ClientConnection::WriteAll(std::string_view bytes,
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(kSendTimeoutMs);
   while (!bytes.empty()) {
-    ssize_t wrote = 0;
-    int failure = 0;
+    SocketTransfer sent;
     {
       std::lock_guard<std::mutex> hold(io_mutex_);
       if (dropped_.load()) return false;
-      wrote = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      failure = errno;
+      sent = socket_.Send(bytes.data(), bytes.size());
     }
-    if (wrote > 0) {
-      bytes.remove_prefix(static_cast<size_t>(wrote));
+    if (sent.bytes > 0) {
+      bytes.remove_prefix(static_cast<size_t>(sent.bytes));
       continue;
     }
-    if (wrote < 0 && failure == EINTR) continue;
-    if (wrote == 0 || (failure != EAGAIN && failure != EWOULDBLOCK)) {
-      return false;
-    }
+    if (!sent.would_block) return false;
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now())
                     .count();
-    if (left <= 0 || stopping.load()) return false;
-    pollfd room{fd_.get(), POLLOUT, 0};
-    ::poll(&room, 1,
-           static_cast<int>(left < kSleepStepMs ? left : kSleepStepMs));
+    if (left <= 0 || stopping.load() || dropped_.load()) return false;
+    // Outside io_mutex_: at worst it waits on a socket an abort just closed.
+    StreamSocket::WaitWritable(
+        native_,
+        static_cast<int32_t>(left < kSleepStepMs ? left : kSleepStepMs));
   }
   return true;
 }
@@ -85,31 +75,27 @@ bool ClientConnection::WriteAll(std::string_view bytes,
 void ClientConnection::Drop(bool reset) {
   std::lock_guard<std::mutex> hold(io_mutex_);
   if (dropped_.exchange(true)) return;
-  if (!reset) {
-    ::shutdown(fd_.get(), SHUT_RDWR);
-    return;
+  if (reset) {
+    socket_.Abort();
+  } else {
+    socket_.ShutdownBoth();
   }
-  linger abort_now{};
-  abort_now.l_onoff = 1;
-  abort_now.l_linger = 0;
-  setsockopt(fd_.get(), SOL_SOCKET, SO_LINGER, &abort_now, sizeof(abort_now));
-  // Connecting to AF_UNSPEC dissolves the connection with an RST while the
-  // descriptor stays open for threads that still hold it.
-  sockaddr unspecified{};
-  unspecified.sa_family = AF_UNSPEC;
-  ::connect(fd_.get(), &unspecified, sizeof(unspecified));
+}
+
+void ClientConnection::ShutdownSend() {
+  std::lock_guard<std::mutex> hold(io_mutex_);
+  if (!dropped_.load()) socket_.ShutdownSend();
 }
 
 bool ClientConnection::DrainInput() {
   char scratch[4096];
   // Bounded, so a talkative peer cannot hold the accepting thread.
   std::lock_guard<std::mutex> hold(io_mutex_);
+  if (dropped_.load()) return false;
   for (int reads = 0; reads < kMaxDrainReads; ++reads) {
-    ssize_t got = ::recv(fd_.get(), scratch, sizeof(scratch), 0);
-    if (got > 0) continue;
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    return false;
+    SocketTransfer got = socket_.Receive(scratch, sizeof(scratch));
+    if (got.bytes > 0) continue;
+    return got.would_block;
   }
   return true;
 }

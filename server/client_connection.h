@@ -1,9 +1,10 @@
 // One accepted client of the substitute server. Shared by the server's
 // threads through shared_ptr: Send is serialised per connection, Drop and
-// DrainInput may come from any thread, and the descriptor is closed only when
-// the last holder lets go, so no thread ever uses a closed descriptor. Every
-// socket call is non-blocking and made under io_mutex_; waits for room to
-// write happen outside it.
+// DrainInput may come from any thread. The socket is closed when the last
+// holder lets go, or, where an RST needs it (Winsock), by the abort itself;
+// every call after a drop is refused under io_mutex_, so no thread reads or
+// writes a closed socket. Every socket call is non-blocking and made under
+// io_mutex_; waits for room to write happen outside it.
 #ifndef SERVER_CLIENT_CONNECTION_H_
 #define SERVER_CLIENT_CONNECTION_H_
 
@@ -14,15 +15,15 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/scoped_fd.h"
+#include "server/stream_socket.h"
 
 class ClientConnection {
  public:
   // A write that the peer does not take within this time fails.
   static constexpr int32_t kSendTimeoutMs = 2000;
 
-  // Makes the socket non-blocking and sets TCP_NODELAY as no_delay says.
-  ClientConnection(ScopedFd fd, int64_t serial, std::string peer,
+  // Sets TCP_NODELAY on the (non-blocking) socket as no_delay says.
+  ClientConnection(StreamSocket socket, int64_t serial, std::string peer,
                    bool no_delay);
 
   ClientConnection(const ClientConnection&) = delete;
@@ -38,11 +39,18 @@ class ClientConnection {
   // (SO_LINGER 0, RST). Later calls do nothing.
   void Drop(bool reset);
 
+  // Ends the sending side only (FIN); the connection still reads.
+  void ShutdownSend();
+
   // Reads and discards what the peer sent; false once the peer has closed
-  // the connection or it failed.
+  // the connection, it failed or it was dropped.
   bool DrainInput();
 
-  int fd() const { return fd_.get(); }
+  // For polling only; kInvalid once dropped, since an abort may have closed
+  // the socket.
+  StreamSocket::Native socket() const {
+    return dropped_.load() ? StreamSocket::kInvalid : native_;
+  }
   int64_t serial() const { return serial_; }
   const std::string& peer() const { return peer_; }
   bool dropped() const { return dropped_.load(); }
@@ -54,7 +62,8 @@ class ClientConnection {
  private:
   bool WriteAll(std::string_view bytes, const std::atomic<bool>& stopping);
 
-  const ScopedFd fd_;
+  StreamSocket socket_;  // by io_mutex_
+  const StreamSocket::Native native_;
   const int64_t serial_;
   const std::string peer_;
   std::mutex send_mutex_;  // keeps the pieces of two chunks from interleaving

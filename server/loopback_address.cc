@@ -1,8 +1,5 @@
 #include "server/loopback_address.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-
 #include <cstring>
 
 namespace {

@@ -3,10 +3,10 @@
 #ifndef SERVER_LOOPBACK_ADDRESS_H_
 #define SERVER_LOOPBACK_ADDRESS_H_
 
-#include <sys/socket.h>
-
 #include <cstdint>
 #include <string>
+
+#include "server/socket_types.h"
 
 struct LoopbackAddress {
   sockaddr_storage storage{};

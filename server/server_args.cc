@@ -1,10 +1,10 @@
 #include "server/server_args.h"
 
-#include <arpa/inet.h>
-
 #include <cstdint>
 #include <limits>
 #include <memory>
+
+#include "server/socket_types.h"
 
 namespace {
 

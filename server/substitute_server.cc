@@ -9,20 +9,14 @@
 // - mutex_ guards the client list, the counters, the listen request fields
 //   and the random engine; it is never held across a socket call.
 // - Clients are shared_ptrs: a sender works on its own copy, a drop ends the
-//   connection at once (shutdown or RST) and the descriptor is closed when
-//   the last copy goes.
+//   connection at once (shutdown or RST) and the socket is closed when the
+//   last copy goes (a Winsock RST closes it at once; the poll skips it).
 // - stopping_ ends every loop and every paused write; Stop joins the feeder
 //   before the accepting thread, because the feeder may wait on the latter.
 #include "server/substitute_server.h"
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace {
@@ -31,10 +25,6 @@ constexpr int kPollTimeoutMs = 20;
 constexpr int kListenBacklog = 16;
 constexpr int kMaxAcceptsPerPass = 16;
 constexpr int32_t kListenRequestTimeoutMs = 2000;
-
-std::string SystemError(const std::string& what) {
-  return what + ": " + std::strerror(errno);
-}
 
 }  // namespace
 
@@ -83,9 +73,7 @@ bool SubstituteServer::Start(std::string* error) {
   }
   if (!OpenListener(error)) return false;
   sockaddr_storage bound{};
-  socklen_t bound_length = sizeof(bound);
-  getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&bound),
-              &bound_length);
+  listener_.LocalAddress(&bound);
   const sockaddr* bound_address = reinterpret_cast<const sockaddr*>(&bound);
   if (bound_address->sa_family == AF_INET6) {
     port_ = ntohs(reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port);
@@ -118,28 +106,9 @@ void SubstituteServer::Stop() {
 }
 
 bool SubstituteServer::OpenListener(std::string* error) {
-  // Non-blocking, so accepting stops when the backlog is empty.
-  ScopedFd fd(
-      ::socket(address_.family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd.valid()) {
-    *error = SystemError("cannot make a listening socket");
-    return false;
-  }
-  int on = 1;
-  // Listening again on the same port must not wait for old connections.
-  setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-  if (address_.family == AF_INET6) {
-    setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on));
-  }
-  if (::bind(fd.get(), address_.get(), address_.length) != 0) {
-    *error = SystemError("cannot listen on " + FormatEndpoint(address_.get()));
-    return false;
-  }
-  if (::listen(fd.get(), kListenBacklog) != 0) {
-    *error = SystemError("cannot listen on " + FormatEndpoint(address_.get()));
-    return false;
-  }
-  listener_ = std::move(fd);
+  StreamSocket socket = StreamSocket::Listen(address_, kListenBacklog, error);
+  if (!socket.valid()) return false;
+  listener_ = std::move(socket);
   return true;
 }
 
@@ -184,15 +153,14 @@ void SubstituteServer::ApplyListenRequest() {
 
 void SubstituteServer::PollOnce() {
   std::vector<std::shared_ptr<ClientConnection>> clients = Clients();
-  std::vector<pollfd> fds;
-  fds.reserve(clients.size() + 1);
-  for (const auto& client : clients) {
-    fds.push_back(pollfd{client->fd(), POLLIN, 0});
-  }
-  if (listener_.valid()) fds.push_back(pollfd{listener_.get(), POLLIN, 0});
-  if (::poll(fds.data(), fds.size(), kPollTimeoutMs) <= 0) return;
+  std::vector<StreamSocket::Native> sockets;
+  sockets.reserve(clients.size() + 1);
+  for (const auto& client : clients) sockets.push_back(client->socket());
+  if (listener_.valid()) sockets.push_back(listener_.native());
+  std::vector<bool> readable;
+  if (!PollReadable(sockets, kPollTimeoutMs, &readable)) return;
   for (size_t i = 0; i < clients.size(); ++i) {
-    if (fds[i].revents == 0) continue;
+    if (!readable[i]) continue;
     if (!clients[i]->DrainInput()) {
       if (!clients[i]->dropped()) {
         Log("connection " + std::to_string(clients[i]->serial()) + " from " +
@@ -201,16 +169,14 @@ void SubstituteServer::PollOnce() {
       RemoveClient(clients[i]);
     }
   }
-  if (listener_.valid() && (fds.back().revents & POLLIN) != 0) AcceptOne();
+  if (listener_.valid() && readable.back()) AcceptOne();
 }
 
 void SubstituteServer::AcceptOne() {
   for (int i = 0; i < kMaxAcceptsPerPass; ++i) {
     sockaddr_storage peer{};
-    socklen_t peer_length = sizeof(peer);
-    ScopedFd fd(::accept4(listener_.get(), reinterpret_cast<sockaddr*>(&peer),
-                          &peer_length, SOCK_CLOEXEC));
-    if (!fd.valid()) return;
+    StreamSocket socket = listener_.Accept(&peer);
+    if (!socket.valid()) return;
     std::string peer_text =
         FormatEndpoint(reinterpret_cast<const sockaddr*>(&peer));
     int64_t serial = 0;
@@ -220,7 +186,7 @@ void SubstituteServer::AcceptOne() {
       serial = accepted_ + 1;
     }
     auto client = std::make_shared<ClientConnection>(
-        std::move(fd), serial, peer_text, options_.no_delay);
+        std::move(socket), serial, peer_text, options_.no_delay);
     {
       // Counted and listed together: a waiter that sees the count finds the
       // client.
@@ -367,7 +333,7 @@ std::vector<int64_t> SubstituteServer::EndConnections(ConnectionEnding ending) {
         break;
       case ConnectionEnding::kHalfClose:
         // The descriptor stays open while the client object lives.
-        ::shutdown(client->fd(), SHUT_WR);
+        client->ShutdownSend();
         break;
     }
     ended.push_back(client->serial());

@@ -20,9 +20,9 @@
 
 #include "server/client_connection.h"
 #include "server/loopback_address.h"
+#include "server/stream_socket.h"
 #include "server/traffic_feeder.h"
 #include "server/write_shape.h"
-#include "tools/scoped_fd.h"
 
 // The ways the server can end its clients' connections.
 enum class ConnectionEnding {
@@ -143,7 +143,7 @@ class SubstituteServer {
   std::mt19937 rng_;                // by mutex_
   bool started_ = false;            // by mutex_
 
-  ScopedFd listener_;  // accepting thread only, once started
+  StreamSocket listener_;  // accepting thread only, once started
   std::thread accept_thread_;
   std::unique_ptr<TrafficFeeder> feeder_;
 };
