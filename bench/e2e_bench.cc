@@ -377,88 +377,70 @@ IdleCost MeasureIdle(const Options& options) {
   return cost;
 }
 
+// One model's life on a quiet line: start, `meanwhile`, stop and close, each
+// timed into lifecycle; false (with the step that failed) when it never ran.
+template <typename Meanwhile>
+bool QuietModelLife(const PluginLibrary& library, uint16_t port,
+                    int64_t model_id, const std::string& what,
+                    LifecycleSamples* lifecycle, Meanwhile meanwhile) {
+  DeliveryLog log(false);
+  HostModel model(&library, model_id, &log);
+  std::string error;
+  SideResult r;
+  int64_t t = MonotonicNs();
+  if (!model.Prepare(port, kMessageChannel, &error) || !model.Start(true)) {
+    Progress(what + ": " + error + model.LastError());
+    return false;
+  }
+  r.start_ms = Ms(MonotonicNs() - t);
+  meanwhile();
+  t = MonotonicNs();
+  model.Stop(true);
+  r.stop_ms = Ms(MonotonicNs() - t);
+  t = MonotonicNs();
+  model.Close();
+  r.close_ms = Ms(MonotonicNs() - t);
+  lifecycle->AddPlugin(r);
+  return true;
+}
+
+// The minimal client's counterpart: start, `meanwhile`, stop.
+template <typename Meanwhile>
+bool QuietClientLife(uint16_t port, LifecycleSamples* lifecycle,
+                     Meanwhile meanwhile) {
+  DeliveryLog log(false);
+  MinimalClient client(port, kPauseMs, &log);
+  SideResult r;
+  int64_t t = MonotonicNs();
+  if (!client.Start()) return false;
+  r.start_ms = Ms(MonotonicNs() - t);
+  meanwhile();
+  t = MonotonicNs();
+  client.Stop();
+  r.stop_ms = Ms(MonotonicNs() - t);
+  lifecycle->AddClient(r);
+  return true;
+}
+
 bool IdleSection(const PluginLibrary& library, ServerProcess* quiet_server,
                  const Options& options, LifecycleSamples* lifecycle,
                  std::vector<BenchRow>* rows) {
   const uint16_t port = quiet_server->port();
   Progress("idle: one running model");
   IdleCost model_cost;
-  bool ok = false;
-  {
-    DeliveryLog log(false);
-    HostModel model(&library, 2, &log);
-    std::string error;
-    SideResult r;
-    int64_t t = MonotonicNs();
-    if (model.Prepare(port, kMessageChannel, &error) && model.Start(true)) {
-      r.start_ms = Ms(MonotonicNs() - t);
-      model_cost = MeasureIdle(options);
-      t = MonotonicNs();
-      model.Stop(true);
-      r.stop_ms = Ms(MonotonicNs() - t);
-      t = MonotonicNs();
-      model.Close();
-      r.close_ms = Ms(MonotonicNs() - t);
-      lifecycle->AddPlugin(r);
-      ok = true;
-    } else {
-      Progress("idle model: " + error + model.LastError());
-    }
-  }
+  bool ok = QuietModelLife(library, port, 2, "idle model", lifecycle,
+                           [&] { model_cost = MeasureIdle(options); });
   Progress("idle: one client with 10 ms pause");
   IdleCost client_cost;
-  {
-    DeliveryLog log(false);
-    MinimalClient client(port, kPauseMs, &log);
-    SideResult r;
-    int64_t t = MonotonicNs();
-    if (client.Start()) {
-      r.start_ms = Ms(MonotonicNs() - t);
-      client_cost = MeasureIdle(options);
-      t = MonotonicNs();
-      client.Stop();
-      r.stop_ms = Ms(MonotonicNs() - t);
-      lifecycle->AddClient(r);
-    } else {
-      ok = false;
-    }
+  ok = QuietClientLife(port, lifecycle,
+                       [&] { client_cost = MeasureIdle(options); }) &&
+       ok;
+  for (int i = 0; i < kQuietLives && ok; ++i) {
+    ok = QuietModelLife(library, port, 3 + i, "quiet model", lifecycle,
+                        [] { SleepMs(kQuietLifeMs); });
   }
   for (int i = 0; i < kQuietLives && ok; ++i) {
-    DeliveryLog log(false);
-    HostModel model(&library, 3 + i, &log);
-    std::string error;
-    SideResult r;
-    int64_t t = MonotonicNs();
-    if (!model.Prepare(port, kMessageChannel, &error) || !model.Start(true)) {
-      Progress("quiet model: " + error + model.LastError());
-      ok = false;
-      break;
-    }
-    r.start_ms = Ms(MonotonicNs() - t);
-    SleepMs(kQuietLifeMs);
-    t = MonotonicNs();
-    model.Stop(true);
-    r.stop_ms = Ms(MonotonicNs() - t);
-    t = MonotonicNs();
-    model.Close();
-    r.close_ms = Ms(MonotonicNs() - t);
-    lifecycle->AddPlugin(r);
-  }
-  for (int i = 0; i < kQuietLives && ok; ++i) {
-    DeliveryLog log(false);
-    MinimalClient client(port, kPauseMs, &log);
-    SideResult r;
-    int64_t t = MonotonicNs();
-    if (!client.Start()) {
-      ok = false;
-      break;
-    }
-    r.start_ms = Ms(MonotonicNs() - t);
-    SleepMs(kQuietLifeMs);
-    t = MonotonicNs();
-    client.Stop();
-    r.stop_ms = Ms(MonotonicNs() - t);
-    lifecycle->AddClient(r);
+    ok = QuietClientLife(port, lifecycle, [] { SleepMs(kQuietLifeMs); });
   }
   const char* kBaseline = "client, 10 ms pause";
   rows->push_back({"idle CPU, one running model, quiet server",
