@@ -8,15 +8,11 @@
 #include <cerrno>
 #include <chrono>
 
+#include "tools/deadline.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int32_t MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int32_t>(left.count()) : 0;
-}
+using Clock = DeadlineClock;
 
 }  // namespace
 
