@@ -178,9 +178,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
   std::string error;
-  switch (ParseHostArgs(args, MDS_DEFAULT_PLUGIN_PATH, &options, &error)) {
+  const std::string default_plugin = DefaultPluginPath(MDS_DEFAULT_PLUGIN_PATH);
+  switch (ParseHostArgs(args, default_plugin, &options, &error)) {
     case ParseOutcome::kHelp:
-      std::fputs(HostHelpText(MDS_DEFAULT_PLUGIN_PATH).c_str(), stdout);
+      std::fputs(HostHelpText(default_plugin).c_str(), stdout);
       return 0;
     case ParseOutcome::kError:
       return Fail(nullptr, kExitBadArgument, error);

@@ -30,4 +30,9 @@ class PluginLibrary {
   ReleasePluginModelFn release_ = nullptr;
 };
 
+// The plug-in mds_host loads when no --library is given: the one an installed
+// package keeps beside the program (../lib/ on Linux) when it is there,
+// otherwise `built_in`, the plug-in of the build tree it was built in.
+std::string DefaultPluginPath(const std::string& built_in);
+
 #endif  // HOST_PLUGIN_LIBRARY_H_

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -297,6 +299,29 @@ TEST(MdsHostProgramTest, ThePluginsOwnLinesKeepTheirPlaceInJson) {
                               ".*\"event\":\"identity\",\"id\":"
                               "\"ID_VED_URI\".*"));
   EXPECT_EQ(child.err(), "");
+}
+
+TEST(MdsHostProgramTest, AnInstalledStandInLoadsThePlugInBesideIt) {
+  // The package's layout: bin/mds_host and lib/libvedurimds.so; the fake
+  // plug-in stands in the package's place, so its identity shows which one
+  // was loaded.
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/mds_host_package_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root(pattern);
+  fs::create_directories(root / "bin");
+  fs::create_directories(root / "lib");
+  fs::copy_file(MDS_HOST_PATH, root / "bin" / "mds_host");
+  fs::copy_file(FAKE_PLUGIN_PATH, root / "lib" / "libvedurimds.so");
+  ChildProcess child;
+  ASSERT_TRUE(
+      child.Start((root / "bin" / "mds_host").string(), {"--describe"}, {}));
+  EXPECT_EQ(child.Finish(kDeadlineMs), 0) << child.err();
+  const std::vector<std::string> lines = child.OutLines();
+  fs::remove_all(root);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(
+      std::regex_match(lines[0], std::regex("\\S+ identity id=ID_FAKE .*")));
 }
 
 TEST(MdsHostProgramTest, HelpListsTheOptions) {

@@ -1,6 +1,8 @@
 #include "host/plugin_library.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,4 +45,16 @@ bool PluginLibrary::Load(const std::string& path, std::string* error) {
   create_ = reinterpret_cast<CreatePluginModelFn>(create);
   release_ = reinterpret_cast<ReleasePluginModelFn>(release);
   return true;
+}
+
+std::string DefaultPluginPath(const std::string& built_in) {
+  char self[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) return built_in;
+  std::string installed(self, static_cast<size_t>(length));
+  const size_t slash = installed.rfind('/');
+  if (slash == std::string::npos) return built_in;
+  installed.resize(slash);
+  installed += "/../lib/libvedurimds.so";
+  return access(installed.c_str(), R_OK) == 0 ? installed : built_in;
 }

@@ -44,3 +44,7 @@ bool PluginLibrary::Load(const std::string& path, std::string* error) {
       reinterpret_cast<void (*)()>(release_fn));
   return true;
 }
+
+// LoadLibrary looks in the program's own folder first, where the package
+// keeps the DLL.
+std::string DefaultPluginPath(const std::string& built_in) { return built_in; }
