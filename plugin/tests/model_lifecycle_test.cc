@@ -25,6 +25,15 @@ using CodeList = std::vector<int>;
 
 constexpr int32_t kUnknownRequest = 42;
 
+// Every 3601 is followed by its 3600, whatever the threads interleaved.
+void ExpectRunsAndStopsAlternate(const CodeList& codes) {
+  for (size_t i = 0; i < codes.size(); ++i) {
+    EXPECT_EQ(codes[i],
+              i % 2 == 0 ? kNotifyConnectionRestored : kNotifyConnectionLost)
+        << i;
+  }
+}
+
 // Blocks the hook that calls Wait until Open is called.
 class Gate {
  public:
@@ -456,11 +465,7 @@ TEST_F(ModelLifecycleTest, LifecycleCallsFromEightThreadsStayConsistent) {
   EXPECT_FALSE(model_->IsRunning());
   EXPECT_EQ(State(), kModelStopped);
   const CodeList codes = host_.Codes();
-  for (size_t i = 0; i < codes.size(); ++i) {
-    EXPECT_EQ(codes[i],
-              i % 2 == 0 ? kNotifyConnectionRestored : kNotifyConnectionLost)
-        << i;
-  }
+  ExpectRunsAndStopsAlternate(codes);
 }
 
 TEST_F(ModelLifecycleTest, QueuedRequestsAreDiscardedAtDestruction) {
@@ -644,11 +649,7 @@ TEST_F(ModelLifecycleTest, ConcurrentHostCallsKeepTheStateCodesAlternating) {
   EXPECT_TRUE(model_->CloseModel());
   EXPECT_EQ(State(), kModelStopped);
   const CodeList codes = host_.Codes();
-  for (size_t i = 0; i < codes.size(); ++i) {
-    EXPECT_EQ(codes[i],
-              i % 2 == 0 ? kNotifyConnectionRestored : kNotifyConnectionLost)
-        << i;
-  }
+  ExpectRunsAndStopsAlternate(codes);
   EXPECT_EQ(codes.size() % 2, 0u);
 }
 
