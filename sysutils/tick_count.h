@@ -9,7 +9,11 @@ namespace SysUtils {
 // exceeds 2^32 - 1 and wraps to 0 after about 49.7 days. Monotonic.
 uint64_t TickCountMs();
 
-// APR's clock (apr_time_now), in microseconds.
+// Milliseconds on a 64-bit monotonic clock that never wraps in any host's
+// life and never moves with the wall clock: the clock for every interval.
+uint64_t MonotonicMs();
+
+// APR's clock (apr_time_now), in microseconds: the wall clock, for printing.
 int64_t NowMicros();
 
 }  // namespace SysUtils

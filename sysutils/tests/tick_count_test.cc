@@ -44,6 +44,23 @@ TEST(TickCountTest, AdvancesAtLeastBySleptTime) {
   EXPECT_GE(((after - before) & kMax32) + kTickStepMs, 30u);
 }
 
+TEST(TickCountTest, MonotonicClockNeverGoesBackAndCarriesTheTick) {
+  uint64_t previous = MonotonicMs();
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t now = MonotonicMs();
+    ASSERT_GE(now, previous);
+    previous = now;
+  }
+  const uint64_t before = MonotonicMs();
+  SleepMs(30);
+  EXPECT_GE(MonotonicMs() - before + kTickStepMs, 30u);
+  // The 32-bit tick is the same clock cut to its low bits.
+  const uint64_t tick = TickCountMs();
+  const uint64_t monotonic = MonotonicMs();
+  EXPECT_LE((monotonic - tick) & kMax32, kTickStepMs + 1)
+      << "tick " << tick << " monotonic " << monotonic;
+}
+
 TEST(TickCountTest, NowMicrosIsWallClockInMicroseconds) {
   const int64_t system_us =
       std::chrono::duration_cast<std::chrono::microseconds>(
