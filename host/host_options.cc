@@ -3,6 +3,8 @@
 #include <limits>
 #include <memory>
 
+#include "host/model_session.h"
+
 namespace {
 
 constexpr double kMaxSeconds = 7.0 * 24 * 3600;
@@ -18,6 +20,22 @@ bool CheckIpv4Host(const std::string& host, std::string* error) {
            "\" is an IPv6 address, but the plug-in connects over IPv4 only; "
            "give an IPv4 address or a host name";
   return false;
+}
+
+// The address setting holds a host alone; "host:port" there is the shape of
+// --server, which sets both settings.
+bool CheckServerHostValue(const std::string& host, std::string* error) {
+  const size_t colon = host.find(':');
+  int64_t port = 0;
+  if (colon != std::string::npos && colon > 0 &&
+      host.find(':', colon + 1) == std::string::npos &&
+      ParseInt64(host.substr(colon + 1), 1, 65535, &port)) {
+    *error = "\"" + host + "\" looks like HOST:PORT, but " +
+             kServerHostSetting + " holds the host alone; use --server " +
+             host + " to set the host and the port";
+    return false;
+  }
+  return CheckIpv4Host(host, error);
 }
 
 // "host:port", "[v6]:port" (refused as IPv6); the port must be 1 to 65535.
@@ -132,7 +150,13 @@ std::unique_ptr<CommandLine> HostCommandLine(HostOptions* o,
       [o](const std::string& v, std::string* e) {
         std::string name, value;
         if (!SplitAssignment(v, "NAME=VALUE", &name, &value, e)) return false;
-        if (name == kServerHostSetting && !CheckIpv4Host(value, e)) {
+        if (name == kServerHostSetting && !CheckServerHostValue(value, e)) {
+          return false;
+        }
+        if (name == ModelSession::kGlobalIdSetting) {
+          *e = name + " is a channel setting, not a model setting; use " +
+               "--channel ID=GLOBALID to add channel ID with " + name +
+               "=GLOBALID";
           return false;
         }
         o->settings.emplace_back(name, value);

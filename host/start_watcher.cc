@@ -20,14 +20,14 @@ std::optional<OutputRecord> StartWatcher::Poll(int state,
         .Text("outcome", "running");
   }
   if (state == kModelStarting) {
-    if (attempt_seen_) return std::nullopt;
-    // Resynchronise with the attempt itself: the next one is due a whole
-    // delay after it.
-    attempt_seen_ = true;
-    due_ms_ = now_ms;
-    return OutputRecord("retry")
-        .Number("attempt", attempt_)
-        .Text("outcome", "connecting");
+    // Whether an attempt is caught starting depends on the poll, so it prints
+    // nothing: it only resynchronises, the next one being due a whole delay
+    // after it.
+    if (!attempt_seen_) {
+      attempt_seen_ = true;
+      due_ms_ = now_ms;
+    }
+    return std::nullopt;
   }
   // Stopped again: a seen attempt has failed; an unseen one has once its
   // time is well past.

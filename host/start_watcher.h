@@ -1,8 +1,9 @@
 // Follows a model whose start failed while it retries by itself, and says
-// what became of each retry. The model tells a host nothing about a failed
-// attempt, so an attempt is seen when the state shows it (starting, or
-// running), and a failed one is reported once its time on the model's retry
-// schedule has passed without it running. One thread (the stand-in's main).
+// in one line what became of each retry, in the same words whether or not
+// the poll caught the attempt starting. The model tells a host nothing about
+// a failed attempt, so a failed one is reported once its time on the model's
+// retry schedule has passed without it running. One thread (the stand-in's
+// main).
 #ifndef HOST_START_WATCHER_H_
 #define HOST_START_WATCHER_H_
 

@@ -148,6 +148,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "connects over IPv4 only"},
         BadCase{{"--server", "fe80::1:7000"}, "/d.so", "IPv4 only"},
         BadCase{{"--set", "ModelLPRServerIP=::1"}, "/d.so", "IPv4 only"},
+        BadCase{{"--set", "ModelLPRServerIP=127.0.0.1:7000"},
+                "/d.so",
+                "--set: \"127.0.0.1:7000\" looks like HOST:PORT, but "
+                "ModelLPRServerIP holds the host alone; use --server "
+                "127.0.0.1:7000 to set the host and the port"},
+        BadCase{{"--set", "VedUriEditGlobalID=5"},
+                "/d.so",
+                "--set: VedUriEditGlobalID is a channel setting, not a model "
+                "setting; use --channel ID=GLOBALID to add channel ID with "
+                "VedUriEditGlobalID=GLOBALID"},
         BadCase{{"--set", "novalue"}, "/d.so", "expects NAME=VALUE"},
         BadCase{{"--set", "=1"}, "/d.so", "expects NAME=VALUE"},
         BadCase{{"--channel", "101"}, "/d.so", "expects ID=GLOBALID"},

@@ -324,6 +324,50 @@ TEST(MdsHostProgramTest, AnInstalledStandInLoadsThePlugInBesideIt) {
       std::regex_match(lines[0], std::regex("\\S+ identity id=ID_FAKE .*")));
 }
 
+TEST(MdsHostProgramTest, ConfiguredNamesTheFileLoadedAsAFullPath) {
+  namespace fs = std::filesystem;
+  const fs::path plugin(FAKE_PLUGIN_PATH);
+  const fs::path indirect = plugin.parent_path() / ".." /
+                            plugin.parent_path().filename() / "." /
+                            plugin.filename();
+  ChildProcess child;
+  ASSERT_EQ(
+      RunHost({"--library", indirect.string(), "--duration", "0.1"}, &child), 0)
+      << child.err();
+  EXPECT_TRUE(HasLineMatching(
+      child.OutLines(), "\\S+ configured library=" +
+                            fs::canonical(plugin).string() + " model_id=1 .*"))
+      << child.out();
+}
+
+TEST(MdsHostProgramTest, AStandInCopiedAloneLooksBesideItselfOnly) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/mds_host_alone_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path root(pattern);
+  fs::create_directories(root / "bin");
+  fs::copy_file(MDS_HOST_PATH, root / "bin" / "mds_host");
+  const std::string program = (root / "bin" / "mds_host").string();
+  const std::string expected =
+      (root / "bin" / "../lib/libvedurimds.so").string();
+  ChildProcess help;
+  ASSERT_TRUE(help.Start(program, {"--help"}, {}));
+  EXPECT_EQ(help.Finish(kDeadlineMs), 0);
+  ChildProcess run;
+  ASSERT_TRUE(run.Start(program, {"--describe"}, {}));
+  EXPECT_EQ(run.Finish(kDeadlineMs), 1);
+  fs::remove_all(root);
+  EXPECT_NE(help.out().find("Default library: " + expected + "\n"),
+            std::string::npos)
+      << help.out();
+  const std::string build_tree =
+      fs::path(PLUGIN_PATH).parent_path().parent_path().string();
+  EXPECT_EQ(help.out().find(build_tree), std::string::npos) << help.out();
+  EXPECT_NE(run.err().find("cannot load the plug-in library " + expected),
+            std::string::npos)
+      << run.err();
+}
+
 TEST(MdsHostProgramTest, HelpListsTheOptions) {
   ChildProcess child;
   ASSERT_EQ(RunHost({"--help"}, &child), 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -17,6 +19,20 @@ TEST(PluginLibraryTest, BindsBothFactoriesOfALibrary) {
   EXPECT_STREQ(info.id, "ID_FAKE");
   EXPECT_TRUE(library.release()(model));
   EXPECT_FALSE(library.release()(nullptr));
+}
+
+TEST(PluginLibraryTest, NamesTheFileLoadedWithoutLinks) {
+  namespace fs = std::filesystem;
+  char pattern[] = "/tmp/plugin_library_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path link = fs::path(pattern) / "libplugin.so";
+  fs::create_symlink(FAKE_PLUGIN_PATH, link);
+  PluginLibrary library;
+  std::string error;
+  const bool loaded = library.Load(link.string(), &error);
+  fs::remove_all(pattern);
+  ASSERT_TRUE(loaded) << error;
+  EXPECT_EQ(library.loaded_path(), fs::canonical(FAKE_PLUGIN_PATH).string());
 }
 
 TEST(PluginLibraryTest, ALibraryThatDoesNotLoadGivesDlerrorsText) {

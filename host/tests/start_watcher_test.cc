@@ -26,20 +26,23 @@ TEST(StartWatcherTest, ReportsAnUnseenFailedRetryOnceItsTimeHasPassed) {
   EXPECT_TRUE(watcher.retrying());
 }
 
-TEST(StartWatcherTest, ASeenAttemptIsReportedAndEndsAsItEnds) {
+// The first retry is caught starting, the second is not: both read alike.
+TEST(StartWatcherTest, EachRetryIsOneLineInTheSameWordsSeenStartingOrNot) {
   StartWatcher watcher;
   watcher.StartFailed(0);
-  EXPECT_EQ(PlainOf(watcher.Poll(kModelStarting, "E", 10200)),
-            "retry attempt=1 outcome=connecting");
+  EXPECT_EQ(PlainOf(watcher.Poll(kModelStarting, "E", 10200)), "none");
   EXPECT_EQ(PlainOf(watcher.Poll(kModelStarting, "E", 11000)), "none");
-  EXPECT_EQ(PlainOf(watcher.Poll(kModelStopped, "E2", 12100)),
-            "retry attempt=1 outcome=failed error=E2");
+  EXPECT_EQ(PlainOf(watcher.Poll(kModelStopped, "E", 12100)),
+            "retry attempt=1 outcome=failed error=E");
   // The next one is due a whole delay after the attempt that was seen.
-  EXPECT_EQ(PlainOf(watcher.Poll(kModelStopped, "E2",
-                                 10200 + kDelay + StartWatcher::kGraceMs - 1)),
+  const int64_t late = 10200 + kDelay + StartWatcher::kGraceMs;
+  EXPECT_EQ(PlainOf(watcher.Poll(kModelStopped, "E", late - 1)), "none");
+  EXPECT_EQ(PlainOf(watcher.Poll(kModelStopped, "E", late)),
+            "retry attempt=2 outcome=failed error=E");
+  EXPECT_EQ(PlainOf(watcher.Poll(kModelStarting, "", late + kDelay - 900)),
             "none");
-  EXPECT_EQ(PlainOf(watcher.Poll(kModelRunning, "", 20400)),
-            "retry attempt=2 outcome=running");
+  EXPECT_EQ(PlainOf(watcher.Poll(kModelRunning, "", late + kDelay - 800)),
+            "retry attempt=3 outcome=running");
   EXPECT_FALSE(watcher.retrying());
   EXPECT_EQ(PlainOf(watcher.Poll(kModelStopped, "", 90000)), "none");
 }

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 namespace {
@@ -9,6 +10,16 @@ namespace {
 std::string LastDlError() {
   const char* text = dlerror();
   return text != nullptr ? text : "unknown dlerror";
+}
+
+// The object that holds `symbol`, resolved; `fallback` if the system cannot
+// say.
+std::string FileHolding(void* symbol, const std::string& fallback) {
+  Dl_info info;
+  if (dladdr(symbol, &info) == 0 || info.dli_fname == nullptr) return fallback;
+  char resolved[PATH_MAX];
+  return realpath(info.dli_fname, resolved) != nullptr ? resolved
+                                                       : info.dli_fname;
 }
 
 }  // namespace
@@ -41,6 +52,7 @@ bool PluginLibrary::Load(const std::string& path, std::string* error) {
     return false;
   }
   handle_ = handle;
+  loaded_path_ = FileHolding(create, path);
   // dlsym hands out object pointers; POSIX guarantees they convert.
   create_ = reinterpret_cast<CreatePluginModelFn>(create);
   release_ = reinterpret_cast<ReleasePluginModelFn>(release);
@@ -50,11 +62,15 @@ bool PluginLibrary::Load(const std::string& path, std::string* error) {
 std::string DefaultPluginPath(const std::string& built_in) {
   char self[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-  if (length <= 0) return built_in;
-  std::string installed(self, static_cast<size_t>(length));
-  const size_t slash = installed.rfind('/');
-  if (slash == std::string::npos) return built_in;
-  installed.resize(slash);
-  installed += "/../lib/libvedurimds.so";
-  return access(installed.c_str(), R_OK) == 0 ? installed : built_in;
+  if (length <= 0) return "";
+  std::string folder(self, static_cast<size_t>(length));
+  const size_t slash = folder.rfind('/');
+  if (slash == std::string::npos) return "";
+  folder.resize(slash + 1);
+  const std::string installed = folder + "../lib/libvedurimds.so";
+  if (access(installed.c_str(), R_OK) == 0 || built_in.empty()) {
+    return installed;
+  }
+  const std::string in_tree = folder + built_in;
+  return access(in_tree.c_str(), R_OK) == 0 ? in_tree : installed;
 }

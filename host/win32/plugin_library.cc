@@ -4,8 +4,28 @@
 
 namespace {
 
+// The system's own words for the last error, then its number, which is what
+// a search for the problem needs.
 std::string LastErrorText() {
-  return "Windows error " + std::to_string(GetLastError());
+  const DWORD code = GetLastError();
+  char text[512] = {0};
+  DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, text, sizeof(text), nullptr);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+                        text[length - 1] == ' ')) {
+    --length;
+  }
+  const std::string number = "Windows error " + std::to_string(code);
+  if (length == 0) return number;
+  return std::string(text, length) + " (" + number + ")";
+}
+
+std::string ModulePath(HMODULE module, const std::string& fallback) {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(module, path, sizeof(path));
+  return length > 0 && length < sizeof(path) ? std::string(path, length)
+                                             : fallback;
 }
 
 }  // namespace
@@ -37,6 +57,7 @@ bool PluginLibrary::Load(const std::string& path, std::string* error) {
     return false;
   }
   handle_ = handle;
+  loaded_path_ = ModulePath(handle, path);
   // GetProcAddress hands out a generic function pointer for any export.
   create_ = reinterpret_cast<CreatePluginModelFn>(
       reinterpret_cast<void (*)()>(create_fn));

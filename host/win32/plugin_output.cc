@@ -2,10 +2,18 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+
+namespace {
+
+// An anonymous pipe cannot be polled: the thread looks this often.
+constexpr DWORD kLookMs = 10;
+
+}  // namespace
 
 // The DLL prints through the same C runtime (msvcrt), so descriptor 1 is its
-// standard output as well. Its lines are not captured here: they go to
-// standard error, unbuffered, so the program's own output stays pure.
+// standard output as well. Unbuffered, since msvcrt buffers a pipe whole even
+// when asked for lines.
 void LineBufferStandardOutput() { std::setvbuf(stdout, nullptr, _IONBF, 0); }
 
 PluginOutput::PluginOutput() {
@@ -13,16 +21,27 @@ PluginOutput::PluginOutput() {
   saved_fd_ = _dup(_fileno(stdout));
   if (saved_fd_ < 0) return;
   out_ = _fdopen(saved_fd_, "w");
-  if (out_ == nullptr || _dup2(_fileno(stderr), _fileno(stdout)) != 0) {
-    if (out_ != nullptr) {
-      std::fclose(out_);  // closes saved_fd_ too
-    } else {
-      _close(saved_fd_);
-    }
-    out_ = nullptr;
+  if (out_ == nullptr) {
+    _close(saved_fd_);
     saved_fd_ = -1;
     return;
   }
+  int pipe_fds[2];
+  if (_pipe(pipe_fds, 65536, _O_BINARY | _O_NOINHERIT) != 0) {
+    // No capture: the plug-in's lines go to standard error instead.
+    _dup2(_fileno(stderr), _fileno(stdout));
+    LineBufferStandardOutput();
+    return;
+  }
+  if (_dup2(pipe_fds[1], _fileno(stdout)) != 0) {
+    _close(pipe_fds[0]);
+    _close(pipe_fds[1]);
+    _dup2(_fileno(stderr), _fileno(stdout));
+    LineBufferStandardOutput();
+    return;
+  }
+  _close(pipe_fds[1]);  // descriptor 1 is now the only writing end
+  read_fd_ = pipe_fds[0];
   LineBufferStandardOutput();
 }
 
@@ -36,13 +55,68 @@ PluginOutput::~PluginOutput() {
 }
 
 void PluginOutput::Start(std::function<void(const std::string&)> on_line) {
+  if (read_fd_ < 0 || reader_.joinable()) return;
   on_line_ = std::move(on_line);
+  reader_ = std::thread(&PluginOutput::ReadLines, this);
 }
 
-void PluginOutput::Drain() {}
+void PluginOutput::Stop() {
+  if (read_fd_ < 0) return;
+  // Closing the last writing end lets the thread read to the end.
+  std::fflush(stdout);
+  _dup2(_fileno(stderr), _fileno(stdout));
+  if (reader_.joinable()) reader_.join();
+  Drain();
+  _close(read_fd_);
+  read_fd_ = -1;
+}
 
-void PluginOutput::Stop() {}
+void PluginOutput::Drain() {
+  if (read_fd_ < 0 || !on_line_) return;
+  std::lock_guard<std::mutex> hold(mutex_);
+  ReadAvailable();
+}
 
-bool PluginOutput::ReadAvailable() { return false; }
+bool PluginOutput::ReadAvailable() {
+  const HANDLE pipe = reinterpret_cast<HANDLE>(_get_osfhandle(read_fd_));
+  char buffer[4096];
+  bool open = true;
+  for (;;) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
+      open = false;  // every writing end is closed
+      break;
+    }
+    if (available == 0) break;
+    const int got = _read(read_fd_, buffer,
+                          available < sizeof(buffer)
+                              ? static_cast<unsigned>(available)
+                              : static_cast<unsigned>(sizeof(buffer)));
+    if (got <= 0) {
+      open = false;
+      break;
+    }
+    pending_.append(buffer, static_cast<size_t>(got));
+  }
+  for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+    size_t length = end;
+    if (length > 0 && pending_[length - 1] == '\r') --length;
+    on_line_(pending_.substr(0, length));
+    pending_.erase(0, end + 1);
+  }
+  if (!open && !pending_.empty()) {
+    on_line_(pending_);
+    pending_.clear();
+  }
+  return open;
+}
 
-void PluginOutput::ReadLines() {}
+void PluginOutput::ReadLines() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (!ReadAvailable()) break;
+    }
+    Sleep(kLookMs);
+  }
+}
