@@ -43,6 +43,8 @@ else()
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/MdsNotices.cmake)
+
 set(CPACK_PACKAGE_NAME vedurimds)
 set(CPACK_PACKAGE_VERSION 2.3.1.0)
 set(CPACK_PACKAGE_VENDOR "vedurimds")
