@@ -2,6 +2,7 @@
 # headers and the tools, packed by CPack (a zip for Windows, a tarball for
 # Linux). ./dev package builds both into dist/.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/mds DESTINATION include)
+include(${CMAKE_CURRENT_LIST_DIR}/MdsNotices.cmake)
 
 if(WIN32)
   install(TARGETS vedurimds RUNTIME DESTINATION .)
@@ -14,36 +15,47 @@ if(WIN32)
     install(FILES ${MDS_APR_NOTICE_DIR}/LICENSE ${MDS_APR_NOTICE_DIR}/NOTICE
             DESTINATION licenses/apr)
   endif()
-  # The README's section for integrators, as a file of its own.
-  install(CODE "
-    file(READ \"${PROJECT_SOURCE_DIR}/README.md\" text)
-    string(FIND \"\${text}\" \"\\n## Windows\" start)
-    if(start LESS 0)
-      message(FATAL_ERROR \"README.md has no Windows section\")
-    endif()
-    string(SUBSTRING \"\${text}\" \${start} -1 text)
-    string(SUBSTRING \"\${text}\" 1 -1 text)
-    string(FIND \"\${text}\" \"\\n## \" end)
-    if(end GREATER 0)
-      string(SUBSTRING \"\${text}\" 0 \${end} text)
-    endif()
-    file(WRITE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/WINDOWS.md\" \"\${text}\")
-  ")
+  if(TARGET mds_sample_host)
+    install(TARGETS mds_sample_host RUNTIME DESTINATION .)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/doc/WINDOWS.md DESTINATION doc)
+  set(mds_doc_dir .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win32)
 else()
   include(GNUInstallDirs)
   install(TARGETS vedurimds LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-  foreach(tool mds_host lpr_server)
+  foreach(tool mds_host lpr_server mds_sample_host)
     if(TARGET ${tool})
       install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
   endforeach()
-  set(CPACK_GENERATOR TGZ)
+  set(mds_doc_dir ${CMAKE_INSTALL_DOCDIR})
+  # The .deb's dependencies are those dpkg-shlibdeps reads off the binaries.
+  set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "vedurimds <vedurimds@localhost>")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "VED URI metadata plug-in, its host stand-in and substitute server")
 endif()
+# What both packages carry besides the binaries: the notes, the notices and
+# the sample host's source.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${MDS_NOTICES}
+        DESTINATION ${mds_doc_dir})
+install(FILES ${PROJECT_SOURCE_DIR}/doc/CHANGES.md
+        DESTINATION ${mds_doc_dir}/doc)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/sample_host.cc
+              ${PROJECT_SOURCE_DIR}/examples/plugin_library.h
+        DESTINATION ${mds_doc_dir}/examples)
 
-include(${CMAKE_CURRENT_LIST_DIR}/MdsNotices.cmake)
+add_test(NAME shipped_files_hold_no_build_path
+         COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
+                 -DFORBIDDEN=${PROJECT_SOURCE_DIR}
+                 -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+set_tests_properties(shipped_files_hold_no_build_path PROPERTIES LABELS unit)
 
 set(CPACK_PACKAGE_NAME vedurimds)
 set(CPACK_PACKAGE_VERSION 2.3.1.0)

@@ -1,0 +1,25 @@
+# cmake -DBUILD=TREE -DFORBIDDEN=PATH -P check_install.cmake
+# Installs the tree as the packages get it (stripped) into a folder of its
+# own and fails when a shipped file still holds PATH: a program copied away
+# from its build must not fall back to this machine's folders.
+set(root ${BUILD}/install-check)
+file(REMOVE_RECURSE ${root})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${root}
+                        --strip
+                OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "the install into ${root} failed")
+endif()
+file(GLOB_RECURSE shipped ${root}/*)
+set(holding 0)
+foreach(file IN LISTS shipped)
+  file(STRINGS ${file} hits REGEX "${FORBIDDEN}")
+  if(hits)
+    list(GET hits 0 first)
+    message(SEND_ERROR "${file} holds a path of the build: ${first}")
+    math(EXPR holding "${holding} + 1")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${root})
+list(LENGTH shipped count)
+message(STATUS "${holding} of ${count} shipped files hold ${FORBIDDEN}")
