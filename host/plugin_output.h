@@ -38,6 +38,9 @@ class PluginOutput {
   void ReadLines();
   // REQUIRES: mutex_ held. False at the pipe's end.
   bool ReadAvailable();
+  // REQUIRES: mutex_ held. Hands on every whole line read, and at the end
+  // what is left of the last one.
+  void HandOnLines(bool at_end);
 
   int saved_fd_ = -1;  // the real standard output
   int read_fd_ = -1;   // the pipe's end the thread reads

@@ -301,29 +301,6 @@ TEST(MdsHostProgramTest, ThePluginsOwnLinesKeepTheirPlaceInJson) {
   EXPECT_EQ(child.err(), "");
 }
 
-TEST(MdsHostProgramTest, AnInstalledStandInLoadsThePlugInBesideIt) {
-  // The package's layout: bin/mds_host and lib/libvedurimds.so; the fake
-  // plug-in stands in the package's place, so its identity shows which one
-  // was loaded.
-  namespace fs = std::filesystem;
-  char pattern[] = "/tmp/mds_host_package_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path root(pattern);
-  fs::create_directories(root / "bin");
-  fs::create_directories(root / "lib");
-  fs::copy_file(MDS_HOST_PATH, root / "bin" / "mds_host");
-  fs::copy_file(FAKE_PLUGIN_PATH, root / "lib" / "libvedurimds.so");
-  ChildProcess child;
-  ASSERT_TRUE(
-      child.Start((root / "bin" / "mds_host").string(), {"--describe"}, {}));
-  EXPECT_EQ(child.Finish(kDeadlineMs), 0) << child.err();
-  const std::vector<std::string> lines = child.OutLines();
-  fs::remove_all(root);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(
-      std::regex_match(lines[0], std::regex("\\S+ identity id=ID_FAKE .*")));
-}
-
 TEST(MdsHostProgramTest, ConfiguredNamesTheFileLoadedAsAFullPath) {
   namespace fs = std::filesystem;
   const fs::path plugin(FAKE_PLUGIN_PATH);
@@ -340,29 +317,54 @@ TEST(MdsHostProgramTest, ConfiguredNamesTheFileLoadedAsAFullPath) {
       << child.out();
 }
 
-TEST(MdsHostProgramTest, AStandInCopiedAloneLooksBesideItselfOnly) {
-  namespace fs = std::filesystem;
-  char pattern[] = "/tmp/mds_host_alone_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path root(pattern);
-  fs::create_directories(root / "bin");
-  fs::copy_file(MDS_HOST_PATH, root / "bin" / "mds_host");
-  const std::string program = (root / "bin" / "mds_host").string();
+// mds_host copied into bin/ of a folder of its own, as a package holds it.
+class MdsHostCopiedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/mds_host_copied_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    std::filesystem::create_directories(root_ / "bin");
+    std::filesystem::copy_file(MDS_HOST_PATH, root_ / "bin" / "mds_host");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::string program() const { return (root_ / "bin" / "mds_host").string(); }
+
+  std::filesystem::path root_;
+};
+
+TEST_F(MdsHostCopiedTest, AnInstalledStandInLoadsThePlugInBesideIt) {
+  // The package's layout: bin/mds_host and lib/libvedurimds.so; the fake
+  // plug-in stands in the package's place, so its identity shows which one
+  // was loaded.
+  std::filesystem::create_directories(root_ / "lib");
+  std::filesystem::copy_file(FAKE_PLUGIN_PATH,
+                             root_ / "lib" / "libvedurimds.so");
+  ChildProcess child;
+  ASSERT_TRUE(child.Start(program(), {"--describe"}, {}));
+  EXPECT_EQ(child.Finish(kDeadlineMs), 0) << child.err();
+  const std::vector<std::string> lines = child.OutLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(
+      std::regex_match(lines[0], std::regex("\\S+ identity id=ID_FAKE .*")));
+}
+
+TEST_F(MdsHostCopiedTest, AStandInCopiedAloneLooksBesideItselfOnly) {
   const std::string expected =
-      (root / "bin" / "../lib/libvedurimds.so").string();
+      (root_ / "bin" / "../lib/libvedurimds.so").string();
   ChildProcess help;
-  ASSERT_TRUE(help.Start(program, {"--help"}, {}));
+  ASSERT_TRUE(help.Start(program(), {"--help"}, {}));
   EXPECT_EQ(help.Finish(kDeadlineMs), 0);
-  ChildProcess run;
-  ASSERT_TRUE(run.Start(program, {"--describe"}, {}));
-  EXPECT_EQ(run.Finish(kDeadlineMs), 1);
-  fs::remove_all(root);
   EXPECT_NE(help.out().find("Default library: " + expected + "\n"),
             std::string::npos)
       << help.out();
   const std::string build_tree =
-      fs::path(PLUGIN_PATH).parent_path().parent_path().string();
+      std::filesystem::path(PLUGIN_PATH).parent_path().parent_path().string();
   EXPECT_EQ(help.out().find(build_tree), std::string::npos) << help.out();
+  ChildProcess run;
+  ASSERT_TRUE(run.Start(program(), {"--describe"}, {}));
+  EXPECT_EQ(run.Finish(kDeadlineMs), 1);
   EXPECT_NE(run.err().find("cannot load the plug-in library " + expected),
             std::string::npos)
       << run.err();

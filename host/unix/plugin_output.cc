@@ -39,12 +39,6 @@ PluginOutput::~PluginOutput() {
   std::fclose(out_);
 }
 
-void PluginOutput::Start(std::function<void(const std::string&)> on_line) {
-  if (read_fd_ < 0 || reader_.joinable()) return;
-  on_line_ = std::move(on_line);
-  reader_ = std::thread(&PluginOutput::ReadLines, this);
-}
-
 void PluginOutput::Stop() {
   if (read_fd_ < 0) return;
   // Closing the last writing end lets the thread read to the end.
@@ -54,12 +48,6 @@ void PluginOutput::Stop() {
   Drain();
   close(read_fd_);
   read_fd_ = -1;
-}
-
-void PluginOutput::Drain() {
-  if (read_fd_ < 0 || !on_line_) return;
-  std::lock_guard<std::mutex> hold(mutex_);
-  ReadAvailable();
 }
 
 bool PluginOutput::ReadAvailable() {
@@ -74,14 +62,7 @@ bool PluginOutput::ReadAvailable() {
     }
     pending_.append(buffer, static_cast<size_t>(got));
   }
-  for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
-    on_line_(pending_.substr(0, end));
-    pending_.erase(0, end + 1);
-  }
-  if (!open && !pending_.empty()) {
-    on_line_(pending_);
-    pending_.clear();
-  }
+  HandOnLines(!open);
   return open;
 }
 

@@ -1,0 +1,24 @@
+#include "host/plugin_output.h"
+
+void PluginOutput::Start(std::function<void(const std::string&)> on_line) {
+  if (read_fd_ < 0 || reader_.joinable()) return;
+  on_line_ = std::move(on_line);
+  reader_ = std::thread(&PluginOutput::ReadLines, this);
+}
+
+void PluginOutput::Drain() {
+  if (read_fd_ < 0 || !on_line_) return;
+  std::lock_guard<std::mutex> hold(mutex_);
+  ReadAvailable();
+}
+
+void PluginOutput::HandOnLines(bool at_end) {
+  for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+    on_line_(pending_.substr(0, end));
+    pending_.erase(0, end + 1);
+  }
+  if (at_end && !pending_.empty()) {
+    on_line_(pending_);
+    pending_.clear();
+  }
+}
