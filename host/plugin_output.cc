@@ -12,6 +12,16 @@ void PluginOutput::Drain() {
   ReadAvailable();
 }
 
+bool PluginOutput::ReadAvailable() {
+  char buffer[4096];
+  int got = 0;
+  while ((got = ReadSome(buffer, sizeof(buffer))) > 0) {
+    pending_.append(buffer, static_cast<size_t>(got));
+  }
+  HandOnLines(got < 0);
+  return got == 0;
+}
+
 void PluginOutput::HandOnLines(bool at_end) {
   for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
     on_line_(pending_.substr(0, end));

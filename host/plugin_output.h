@@ -38,6 +38,9 @@ class PluginOutput {
   void ReadLines();
   // REQUIRES: mutex_ held. False at the pipe's end.
   bool ReadAvailable();
+  // What the pipe holds now, without waiting: the bytes read, 0 for none
+  // yet, -1 at its end.
+  int ReadSome(char* buffer, int size);
   // REQUIRES: mutex_ held. Hands on every whole line read, and at the end
   // what is left of the last one.
   void HandOnLines(bool at_end);

@@ -50,20 +50,13 @@ void PluginOutput::Stop() {
   read_fd_ = -1;
 }
 
-bool PluginOutput::ReadAvailable() {
-  char buffer[4096];
-  bool open = true;
+int PluginOutput::ReadSome(char* buffer, int size) {
   for (;;) {
-    ssize_t got = read(read_fd_, buffer, sizeof(buffer));
+    const ssize_t got = read(read_fd_, buffer, static_cast<size_t>(size));
+    if (got > 0) return static_cast<int>(got);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      open = got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-      break;
-    }
-    pending_.append(buffer, static_cast<size_t>(got));
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
   }
-  HandOnLines(!open);
-  return open;
 }
 
 void PluginOutput::ReadLines() {

@@ -65,29 +65,18 @@ void PluginOutput::Stop() {
   read_fd_ = -1;
 }
 
-bool PluginOutput::ReadAvailable() {
-  const HANDLE pipe = reinterpret_cast<HANDLE>(_get_osfhandle(read_fd_));
-  char buffer[4096];
-  bool open = true;
-  for (;;) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) {
-      open = false;  // every writing end is closed
-      break;
-    }
-    if (available == 0) break;
-    const int got = _read(read_fd_, buffer,
-                          available < sizeof(buffer)
-                              ? static_cast<unsigned>(available)
-                              : static_cast<unsigned>(sizeof(buffer)));
-    if (got <= 0) {
-      open = false;
-      break;
-    }
-    pending_.append(buffer, static_cast<size_t>(got));
+int PluginOutput::ReadSome(char* buffer, int size) {
+  DWORD available = 0;
+  if (!PeekNamedPipe(reinterpret_cast<HANDLE>(_get_osfhandle(read_fd_)),
+                     nullptr, 0, nullptr, &available, nullptr)) {
+    return -1;  // every writing end is closed
   }
-  HandOnLines(!open);
-  return open;
+  if (available == 0) return 0;
+  const unsigned wanted = available < static_cast<DWORD>(size)
+                              ? static_cast<unsigned>(available)
+                              : static_cast<unsigned>(size);
+  const int got = _read(read_fd_, buffer, wanted);
+  return got > 0 ? got : -1;
 }
 
 void PluginOutput::ReadLines() {
