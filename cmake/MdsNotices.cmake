@@ -17,6 +17,17 @@ add_custom_command(OUTPUT ${MDS_NOTICES}
   COMMENT "Writing THIRD-PARTY-NOTICES")
 add_custom_target(third_party_notices ALL DEPENDS ${MDS_NOTICES})
 
+# Only a tree built as the packages are is checked: sanitizers and debug
+# builds compile in runtimes and source paths that no package ships.
+if(CMAKE_CXX_FLAGS MATCHES "sanitize" OR CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(MDS_PACKAGED_BUILD OFF)
+else()
+  set(MDS_PACKAGED_BUILD ON)
+endif()
+if(NOT MDS_PACKAGED_BUILD)
+  return()
+endif()
+
 set(notices_maps "")
 foreach(target IN LISTS MDS_SHIPPED_TARGETS)
   if(TARGET ${target})

@@ -51,11 +51,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/sample_host.cc
               ${PROJECT_SOURCE_DIR}/examples/plugin_library.h
         DESTINATION ${mds_doc_dir}/examples)
 
-add_test(NAME shipped_files_hold_no_build_path
-         COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
-                 -DFORBIDDEN=${PROJECT_SOURCE_DIR}
-                 -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
-set_tests_properties(shipped_files_hold_no_build_path PROPERTIES LABELS unit)
+if(MDS_PACKAGED_BUILD)
+  add_test(NAME shipped_files_hold_no_build_path
+           COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR}
+                   -DFORBIDDEN=${PROJECT_SOURCE_DIR}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
+  set_tests_properties(shipped_files_hold_no_build_path PROPERTIES
+                       LABELS unit)
+endif()
 
 set(CPACK_PACKAGE_NAME vedurimds)
 set(CPACK_PACKAGE_VERSION 2.3.1.0)
