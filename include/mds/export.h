@@ -15,7 +15,7 @@
 #endif
 
 // The exports and the two callbacks are cdecl on Windows, whatever default
-// calling convention a host is compiled with (/Gz, /Gr, /Gv).
+// calling convention a host is compiled with (/Gz, /Gr).
 #if defined(_WIN32)
 #define MDS_CALL __cdecl
 #else
