@@ -9,6 +9,11 @@ if(WIN32)
   if(TARGET mds_host)
     install(TARGETS mds_host RUNTIME DESTINATION .)
   endif()
+  install(TARGETS lpr_server RUNTIME DESTINATION .)
+  # For hosts that link the two factories: the exports and an import library.
+  install(FILES $<TARGET_PROPERTY:vedurimds,MDS_DEF_FILE>
+                $<TARGET_PROPERTY:vedurimds,MDS_IMPORT_LIBRARY>
+          DESTINATION lib)
   # APR's licence and notice, from the source the static APR was built from.
   set(MDS_APR_NOTICE_DIR "" CACHE PATH "folder with APR's LICENSE and NOTICE")
   if(MDS_APR_NOTICE_DIR)
@@ -61,8 +66,8 @@ if(MDS_PACKAGED_BUILD)
 endif()
 
 set(CPACK_PACKAGE_NAME vedurimds)
-set(CPACK_PACKAGE_VERSION 2.3.1.0)
-set(CPACK_PACKAGE_VENDOR "vedurimds")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR ${MDS_VENDOR})
 set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sysutils/diagnostic.h"
+
 namespace {
 
 const CMetadataChannel* Search(const ChannelTree::ChannelList& list,
@@ -94,7 +96,8 @@ ChannelTree::AddResult ChannelTree::Add(int64_t parent_id, int64_t model_id,
   if (list == nullptr) return AddResult::kNoParent;
   size_t existing = 0;
   if (IndexOf(*list, channel_id, &existing)) {
-    std::printf("[MDS Channel] CID: [%llX] already exists\n", Hex(channel_id));
+    SysUtils::WriteDiagnostic(
+        stdout, "[MDS Channel] CID: [%llX] already exists\n", Hex(channel_id));
     return AddResult::kExists;
   }
   CMetadataChannel channel;
@@ -102,8 +105,9 @@ ChannelTree::AddResult ChannelTree::Add(int64_t parent_id, int64_t model_id,
   channel.SetTypeId(type_id);  // an empty type id stays empty
   if (defaults) channel.SetSettings(defaults(type_id));
   list->push_back(std::move(channel));
-  std::printf("[MDS Channel]:[%llX] CID: [%llX] Size:[%u]\n", Hex(parent_id),
-              Hex(channel_id), static_cast<unsigned>(list->size()));
+  SysUtils::WriteDiagnostic(
+      stdout, "[MDS Channel]:[%llX] CID: [%llX] Size:[%u]\n", Hex(parent_id),
+      Hex(channel_id), static_cast<unsigned>(list->size()));
   return AddResult::kAdded;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "sysutils/diagnostic.h"
+
 namespace SysUtils {
 namespace {
 
@@ -14,10 +16,7 @@ AprRoot* g_root = nullptr;
 std::once_flag g_root_once;
 constexpr apr_size_t kRootMaxFree = 32;
 
-void WriteLine(const char* line) {
-  std::fputs(line, stdout);
-  std::fflush(stdout);
-}
+void WriteLine(const char* line) { WriteDiagnostic(stdout, "%s", line); }
 
 // The exit-time handler: a static object's destructor is registered for the
 // module that holds the kit, so it runs at dlclose of that module (or at

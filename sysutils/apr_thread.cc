@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <exception>
 
+#include "sysutils/diagnostic.h"
+
 namespace SysUtils {
 
 AprThread::AprThread()
@@ -37,8 +39,8 @@ bool AprThread::Start() {
                                this, pool);
   }
   if (status != APR_SUCCESS) {
-    std::fprintf(stderr, "Create thread(%p) failed\n",
-                 static_cast<void*>(this));
+    WriteDiagnostic(stderr, "Create thread(%p) failed\n",
+                    static_cast<void*>(this));
     running_.store(false);
     handle_ = nullptr;
     attributes_ = nullptr;
@@ -77,11 +79,11 @@ void* SYSUTILS_APR_THREAD_FUNC AprThread::ThreadEntry(apr_thread_t* thread,
     // Thread cancellation unwinds as an exception and must not be swallowed.
     throw;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Thread(%p) ended by an exception: %s\n",
-                 static_cast<void*>(self), e.what());
+    WriteDiagnostic(stderr, "Thread(%p) ended by an exception: %s\n",
+                    static_cast<void*>(self), e.what());
   } catch (...) {
-    std::fprintf(stderr, "Thread(%p) ended by an unknown exception\n",
-                 static_cast<void*>(self));
+    WriteDiagnostic(stderr, "Thread(%p) ended by an unknown exception\n",
+                    static_cast<void*>(self));
   }
   self->thread_id_.store(std::thread::id());
   self->running_.store(false);

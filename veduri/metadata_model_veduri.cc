@@ -13,7 +13,8 @@
 namespace {
 
 constexpr char kModelId[] = "ID_VED_URI";
-constexpr char kModelVersion[] = "2.3.1.0";
+// The project's version, given by the build.
+constexpr char kModelVersion[] = MDS_MODEL_VERSION;
 constexpr char kModelName[] = "VED URI";
 constexpr int kModelType = 4;
 constexpr char kPlateChannelType[] = "ID_VED_URI_CH_PLATE";

@@ -6,7 +6,7 @@
 
 extern "C" {
 
-MDS_EXPORT IPluginModel2* CreatePluginModel() {
+MDS_EXPORT IPluginModel2* MDS_CALL CreatePluginModel() {
   try {
     return new CMetadataModelVEDURI();
   } catch (...) {
@@ -15,7 +15,7 @@ MDS_EXPORT IPluginModel2* CreatePluginModel() {
   }
 }
 
-MDS_EXPORT bool ReleasePluginModel(IPluginModel2* model) {
+MDS_EXPORT bool MDS_CALL ReleasePluginModel(IPluginModel2* model) {
   if (model == nullptr) return false;
   try {
     // Inside a callback the model's own thread still runs in it.

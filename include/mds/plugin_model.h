@@ -12,10 +12,12 @@
 #include "mds/host_records.h"
 
 // Called once per target channel with the whole message text.
-typedef void (*MetadataCallback)(int64_t modelId, int64_t channelId,
-                                 const char* text, int length, void* context);
+typedef void(MDS_CALL* MetadataCallback)(int64_t modelId, int64_t channelId,
+                                         const char* text, int length,
+                                         void* context);
 // Called with 3600 (connection lost / stopped) or 3601 (restored / running).
-typedef void (*NotifyCallback)(int64_t modelId, int code, void* context);
+typedef void(MDS_CALL* NotifyCallback)(int64_t modelId, int code,
+                                       void* context);
 
 constexpr int kNotifyConnectionLost = 3600;
 constexpr int kNotifyConnectionRestored = 3601;
@@ -150,12 +152,12 @@ class IPluginModel2 : public IPluginModel1 {
 
 extern "C" {
 // Returns a new, independent model, or null when it cannot be made.
-MDS_EXPORT IPluginModel2* CreatePluginModel();
+MDS_EXPORT IPluginModel2* MDS_CALL CreatePluginModel();
 // Destroys a model; false for a null pointer. Close the model first.
-MDS_EXPORT bool ReleasePluginModel(IPluginModel2* model);
+MDS_EXPORT bool MDS_CALL ReleasePluginModel(IPluginModel2* model);
 }
 
-typedef IPluginModel2* (*CreatePluginModelFn)();
-typedef bool (*ReleasePluginModelFn)(IPluginModel2*);
+typedef IPluginModel2*(MDS_CALL* CreatePluginModelFn)();
+typedef bool(MDS_CALL* ReleasePluginModelFn)(IPluginModel2*);
 
 #endif  // MDS_PLUGIN_MODEL_H_

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,16 +14,29 @@ namespace {
 
 constexpr int32_t kDeadlineMs = 10000;
 
+// The program under test: this tree's lpr_server or, for another build of it
+// (lpr_server.exe), LPR_SERVER_PROGRAM run by LPR_SERVER_EMULATOR (wine).
+bool StartProgram(ChildProcess* server, std::vector<std::string> args) {
+  const char* program = std::getenv("LPR_SERVER_PROGRAM");
+  const char* emulator = std::getenv("LPR_SERVER_EMULATOR");
+  if (program == nullptr) return server->Start(LPR_SERVER_PATH, args);
+  if (emulator == nullptr) return server->Start(program, args);
+  args.insert(args.begin(), program);
+  return server->Start(emulator, args);
+}
+
 // Starts the server on an ephemeral port and reads the port it reports.
 uint16_t StartServer(ChildProcess* server, std::vector<std::string> args) {
   args.insert(args.begin(), {"--port", "0"});
-  EXPECT_TRUE(server->Start(LPR_SERVER_PATH, args));
+  EXPECT_TRUE(StartProgram(server, args));
   EXPECT_TRUE(server->WaitForOutput("\n", kDeadlineMs)) << server->err();
   std::smatch match;
   std::string out = server->out();
-  if (!std::regex_search(out, match,
-                         std::regex("lpr_server listening on "
-                                    "127\\.0\\.0\\.1:([0-9]+)\n"))) {
+  if (!std::regex_search(
+          out, match,
+          std::regex("lpr_server listening on "
+                     // Windows text-mode output ends lines with CR LF.
+                     "127\\.0\\.0\\.1:([0-9]+)\r?\n"))) {
     ADD_FAILURE() << "no listening line in: " << out;
     return 0;
   }
@@ -79,7 +93,7 @@ class LprServerFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(LprServerFailureTest, ExitsWithAStatusAndAClearMessage) {
   ChildProcess server;
-  ASSERT_TRUE(server.Start(LPR_SERVER_PATH, GetParam().args));
+  ASSERT_TRUE(StartProgram(&server, GetParam().args));
   EXPECT_EQ(server.Finish(kDeadlineMs), GetParam().status);
   EXPECT_EQ(server.err().compare(0, 12, "lpr_server: "), 0) << server.err();
   EXPECT_NE(server.err().find(GetParam().message), std::string::npos)
@@ -109,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LprServerProgramTest, HelpComesFromTheOptionTableAndOffersOnlyIpv4) {
   ChildProcess server;
-  ASSERT_TRUE(server.Start(LPR_SERVER_PATH, {"--help"}));
+  ASSERT_TRUE(StartProgram(&server, {"--help"}));
   EXPECT_EQ(server.Finish(kDeadlineMs), 0);
   for (const char* listed :
        {"Usage: lpr_server", "--address ADDR", "--port PORT",

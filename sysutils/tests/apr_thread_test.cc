@@ -172,5 +172,24 @@ TEST(AprThreadTest, ExceptionInBodyEndsTheThreadCleanly) {
   }
 }
 
+// A thread whose owner is not ready: every Start fails before APR is asked.
+class Unready : public AprThread {
+ private:
+  bool CanStart() const override { return false; }
+  void ThreadMain() override {}
+};
+
+TEST(AprThreadTest, FailedStartSaysSoOnStderrAndLeavesTheThreadIdle) {
+  Unready thread;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(thread.Start());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(thread.IsRunning());
+  EXPECT_TRUE(thread.Join());
+  EXPECT_EQ(0u, err.find("Create thread(")) << err;
+  EXPECT_NE(std::string::npos, err.find(") failed\n")) << err;
+  EXPECT_EQ(1u, std::count(err.begin(), err.end(), '\n')) << err;
+}
+
 }  // namespace
 }  // namespace SysUtils
