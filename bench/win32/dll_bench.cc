@@ -4,10 +4,11 @@
 // two-thread Winsock client (winsock_client.h) measured in the same run.
 // Appends table rows named "win32: ..." to the --rows file.
 //   dll_bench --rows=FILE
-//   dll_bench --ceiling=models|clients --out=FILE   (run by the first form)
-// The ceiling runs add receivers until one fails, writing the count reached
-// to FILE after each batch, and end without tearing down, so that a process
-// whose address space is full is never asked to do more.
+//   dll_bench --probe=models|clients|threads --out=FILE  (run by the first)
+// A probe, in a fresh process, reads the address space around its first 100
+// receivers (or bare threads), then adds more until one fails, writing what
+// it has to FILE after each batch, and ends without tearing down, so that a
+// process whose address space is full is never asked to do more.
 #include <winsock2.h>  // and windows.h after it
 
 #include <algorithm>
@@ -50,8 +51,8 @@ constexpr size_t kConnectBatch = 16;  // within the server's listen backlog
 constexpr int32_t kConnectWaitMs = 10000;
 constexpr int32_t kDeliveryWaitMs = 3 * kPlateEveryMs;
 constexpr size_t kCeilingCap = 2000;
-constexpr DWORD kCeilingWaitMs = 300000;
-constexpr size_t kBareThreads = 32;
+constexpr size_t kSpaceAt = 100;  // receivers when the address space is read
+constexpr DWORD kProbeWaitMs = 300000;
 constexpr double kKiB = 1024.0;
 
 void Progress(const std::string& line) {
@@ -118,6 +119,9 @@ bool ModelLife(const PluginLibrary& library, uint16_t port, int64_t id,
   t = MonotonicNs();
   model.Close();
   samples->model_close_ms.push_back(MsSince(t));
+  Progress("model life of " + std::to_string(life_ms) + " ms: stop " +
+           std::to_string(samples->model_stop_ms.back()) + " ms, close " +
+           std::to_string(samples->model_close_ms.back()) + " ms");
   return true;
 }
 
@@ -237,30 +241,6 @@ size_t Delivering(const std::vector<std::unique_ptr<DeliveryLog>>& logs,
   return delivered();
 }
 
-// One side's figures with `kMany` receivers, per receiver.
-struct ManyResult {
-  bool ok = false;
-  double beyond_stacks_kib = NAN;
-  double stacks_kib = NAN;
-  double threads = NAN;
-  double teardown_s = NAN;
-};
-
-// thread_extra: what a bare thread holds beyond its stack, the system's.
-void FillSpace(const AddressSpace& before, const AddressSpace& after,
-               size_t count, double thread_extra, ManyResult* result) {
-  const double n = static_cast<double>(count);
-  result->threads = static_cast<double>(after.stacks - before.stacks) / n;
-  result->beyond_stacks_kib = ((static_cast<double>(after.beyond_stacks()) -
-                                static_cast<double>(before.beyond_stacks())) /
-                                   n -
-                               result->threads * thread_extra) /
-                              kKiB;
-  result->stacks_kib = (static_cast<double>(after.stack_bytes) -
-                        static_cast<double>(before.stack_bytes)) /
-                       n / kKiB;
-}
-
 // Models are made and started in batches; a batch is up when all of it runs.
 class ModelFleet {
  public:
@@ -355,17 +335,111 @@ class ClientFleet {
   std::vector<std::unique_ptr<WinsockClient>> clients_;
 };
 
+// `kMany` receivers up and delivering, then torn down; the seconds the
+// teardown took, NAN when they never all delivered.
 template <typename Fleet>
-ManyResult RunMany(Fleet* fleet, double thread_extra) {
-  ManyResult result;
-  const AddressSpace before = ReadAddressSpace();
-  const size_t running = fleet->Grow(kMany);
-  result.ok = running == kMany && Delivering(fleet->logs(), kMany) == kMany;
-  if (result.ok) {
-    FillSpace(before, ReadAddressSpace(), kMany, thread_extra, &result);
+double ManyTeardown(Fleet* fleet) {
+  const bool up =
+      fleet->Grow(kMany) == kMany && Delivering(fleet->logs(), kMany) == kMany;
+  const double seconds = fleet->Teardown();
+  return up ? seconds : NAN;
+}
+
+bool ManySection(const PluginLibrary& library, std::vector<BenchRow>* rows) {
+  SubstituteServer server{SubstituteServerOptions()};
+  if (!StartServer(&server)) return false;
+  PlateTicker ticker(&server);
+  Progress(std::to_string(kMany) + " models");
+  ModelFleet models(&library, &server);
+  const double m = ManyTeardown(&models);
+  WaitUntil([&server] { return server.ClientCount() == 0; }, kConnectWaitMs);
+  Progress(std::to_string(kMany) + " clients");
+  ClientFleet clients(&server);
+  const double c = ManyTeardown(&clients);
+  const std::string many = std::to_string(kMany);
+  rows->push_back({kPrefix + many + " models: stop + close, 32 host threads", m,
+                   "s", many + " clients, 10 ms pause", c});
+  return m == m && c == c;
+}
+
+// ---------------------------------------------------------------- probes
+
+// What a probe process measured: how many receivers it held, and per
+// receiver, at the first kSpaceAt of them, what it added to the address
+// space (address_space.h).
+struct Probe {
+  double count = NAN;
+  double held_bytes = NAN;
+  double beyond_stacks_bytes = NAN;
+  double stack_bytes = NAN;
+  double threads = NAN;
+};
+
+void WriteProbe(const std::string& path, const Probe& p) {
+  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+    std::fprintf(f, "%.17g %.17g %.17g %.17g %.17g\n", p.count, p.held_bytes,
+                 p.beyond_stacks_bytes, p.stack_bytes, p.threads);
+    std::fclose(f);
   }
-  result.teardown_s = fleet->Teardown();
-  return result;
+}
+
+Probe ReadProbe(const std::string& path) {
+  Probe p;
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    if (std::fscanf(f, "%lf %lf %lf %lf %lf", &p.count, &p.held_bytes,
+                    &p.beyond_stacks_bytes, &p.stack_bytes, &p.threads) != 5) {
+      p = Probe();
+    }
+    std::fclose(f);
+  }
+  return p;
+}
+
+void FillSpace(const AddressSpace& before, const AddressSpace& after,
+               size_t count, Probe* p) {
+  const double n = static_cast<double>(count);
+  auto per = [n](uint64_t a, uint64_t b) {
+    return (static_cast<double>(a) - static_cast<double>(b)) / n;
+  };
+  p->held_bytes = per(after.held_bytes(), before.held_bytes());
+  p->beyond_stacks_bytes = per(after.beyond_stacks(), before.beyond_stacks());
+  p->stack_bytes = per(after.stack_bytes, before.stack_bytes);
+  p->threads = static_cast<double>(after.stacks - before.stacks) / n;
+}
+
+// Writes the probe and ends the process at once: a process whose address
+// space is full is never asked to tear down.
+[[noreturn]] void EndProbe(const std::string& kind, const std::string& out,
+                           const Probe& p) {
+  WriteProbe(out, p);
+  Progress(kind + ": " + std::to_string(p.count) + " held");
+  TerminateProcess(GetCurrentProcess(), 0);
+  std::abort();
+}
+
+// Grows the fleet, kSpaceAt first with the address space read around them,
+// then batch by batch until a receiver fails, writing the probe after each
+// batch; at the end, counts those that deliver.
+template <typename Fleet>
+[[noreturn]] void ProbeFleet(const std::string& kind, const std::string& out,
+                             Fleet* fleet) {
+  Probe p;
+  const AddressSpace before = ReadAddressSpace();
+  size_t running = fleet->Grow(kSpaceAt);
+  if (running == kSpaceAt && Delivering(fleet->logs(), kSpaceAt) == kSpaceAt) {
+    FillSpace(before, ReadAddressSpace(), kSpaceAt, &p);
+  }
+  p.count = static_cast<double>(running);
+  WriteProbe(out, p);
+  for (size_t target = kSpaceAt + kConnectBatch;
+       running + kConnectBatch == target && target <= kCeilingCap;
+       target += kConnectBatch) {
+    running = fleet->Grow(target);
+    p.count = static_cast<double>(running);
+    WriteProbe(out, p);
+  }
+  p.count = static_cast<double>(Delivering(fleet->logs(), running));
+  EndProbe(kind, out, p);
 }
 
 DWORD WINAPI WaitForRelease(void* event) {
@@ -373,113 +447,32 @@ DWORD WINAPI WaitForRelease(void* event) {
   return 0;
 }
 
-// What a thread with a 128 KiB reservation holds under this system, with
-// nothing of ours on it: all of it, and what is not its stack allocation.
-struct BareThread {
-  double held_bytes = NAN;
-  double extra_bytes = NAN;
-};
-
-BareThread MeasureBareThread() {
+// Threads with nothing of ours on them, each reserving what a client's does.
+[[noreturn]] void ProbeThreads(const std::string& out) {
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  Probe p;
   const AddressSpace before = ReadAddressSpace();
-  std::vector<HANDLE> threads;
-  for (size_t i = 0; i < kBareThreads; ++i) {
-    HANDLE h =
-        CreateThread(nullptr, WinsockClient::kStackReserve, &WaitForRelease,
-                     release, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (h != nullptr) threads.push_back(h);
+  size_t made = 0;
+  for (; made < 4 * kCeilingCap; ++made) {
+    if (made == kSpaceAt) FillSpace(before, ReadAddressSpace(), kSpaceAt, &p);
+    if (CreateThread(nullptr, WinsockClient::kStackReserve, &WaitForRelease,
+                     release, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                     nullptr) == nullptr) {
+      break;
+    }
   }
-  const AddressSpace after = ReadAddressSpace();
-  SetEvent(release);
-  for (HANDLE h : threads) {
-    WaitForSingleObject(h, INFINITE);
-    CloseHandle(h);
-  }
-  CloseHandle(release);
-  BareThread bare;
-  if (threads.empty()) return bare;
-  const double n = static_cast<double>(threads.size());
-  bare.held_bytes = (static_cast<double>(after.held_bytes) -
-                     static_cast<double>(before.held_bytes)) /
-                    n;
-  bare.extra_bytes = (static_cast<double>(after.beyond_stacks()) -
-                      static_cast<double>(before.beyond_stacks())) /
-                     n;
-  return bare;
+  p.count = static_cast<double>(made);
+  EndProbe("threads", out, p);
 }
 
-bool ManySection(const PluginLibrary& library, std::vector<BenchRow>* rows) {
-  SubstituteServer server{SubstituteServerOptions()};
-  if (!StartServer(&server)) return false;
-  PlateTicker ticker(&server);
-  const BareThread bare = MeasureBareThread();
-  Progress(std::to_string(kMany) + " models");
-  ModelFleet models(&library, &server);
-  const ManyResult m = RunMany(&models, bare.extra_bytes);
-  WaitUntil([&server] { return server.ClientCount() == 0; }, kConnectWaitMs);
-  Progress(std::to_string(kMany) + " clients");
-  ClientFleet clients(&server);
-  const ManyResult c = RunMany(&clients, bare.extra_bytes);
-
-  const std::string many = std::to_string(kMany);
-  const std::string prefix = kPrefix + many + " models: ";
-  const std::string baseline = many + " clients, 10 ms pause";
-  rows->push_back({prefix + "stop + close, 32 host threads", m.teardown_s, "s",
-                   baseline, c.teardown_s});
-  rows->push_back({prefix + "threads per model", m.threads, "threads", baseline,
-                   c.threads});
-  rows->push_back({prefix + "thread stacks per model", m.stacks_kib, "KiB",
-                   baseline, c.stacks_kib});
-  rows->push_back({kPrefix + std::string("address space per model beyond "
-                                         "stacks"),
-                   m.beyond_stacks_kib, "KiB", baseline, c.beyond_stacks_kib});
-  rows->push_back({kPrefix + std::string("address space per bare thread, "
-                                         "128 KiB reserved"),
-                   bare.held_bytes / kKiB, "KiB", "its reservation",
-                   static_cast<double>(WinsockClient::kStackReserve) / kKiB});
-  return m.ok && c.ok;
-}
-
-// ---------------------------------------------------------------- ceiling
-
-void WriteCount(const std::string& path, size_t count) {
-  if (std::FILE* f = std::fopen(path.c_str(), "w")) {
-    std::fprintf(f, "%zu\n", count);
-    std::fclose(f);
-  }
-}
-
-template <typename Fleet>
-size_t GrowToCeiling(Fleet* fleet, const std::string& out) {
-  size_t running = 0;
-  for (size_t target = kConnectBatch; target <= kCeilingCap;
-       target += kConnectBatch) {
-    running = fleet->Grow(target);
-    WriteCount(out, running);
-    if (running < target) break;
-  }
-  return Delivering(fleet->logs(), running);
-}
-
-// Writes how many deliver and ends the process at once: a process whose
-// address space is full is never asked to tear down.
-[[noreturn]] void EndCeiling(const std::string& kind, const std::string& out,
-                             size_t delivering) {
-  WriteCount(out, delivering);
-  Progress(kind + ": " + std::to_string(delivering) + " delivering");
-  TerminateProcess(GetCurrentProcess(), 0);
-  std::abort();
-}
-
-// Grows one side batch by batch until a receiver fails.
-int Ceiling(const std::string& kind, const std::string& out) {
+int RunProbe(const std::string& kind, const std::string& out) {
+  if (kind == "threads") ProbeThreads(out);
   SubstituteServer server{SubstituteServerOptions()};
   if (!StartServer(&server)) return 1;
   PlateTicker ticker(&server);
   if (kind == "clients") {
     ClientFleet clients(&server);
-    EndCeiling(kind, out, GrowToCeiling(&clients, out));
+    ProbeFleet(kind, out, &clients);
   }
   PluginLibrary library;
   std::string error;
@@ -488,15 +481,15 @@ int Ceiling(const std::string& kind, const std::string& out) {
     return 1;
   }
   ModelFleet models(&library, &server);
-  EndCeiling(kind, out, GrowToCeiling(&models, out));
+  ProbeFleet(kind, out, &models);
 }
 
-// Runs this program with --ceiling=kind in a process of its own; the count
-// it reached, NAN when it wrote none.
-double RunCeiling(const std::string& kind, const std::string& out) {
+// Runs this program with --probe=kind in a fresh process of its own, so
+// that nothing an earlier section freed is there to be reused.
+Probe RunProbeProcess(const std::string& kind, const std::string& out) {
   char self[MAX_PATH] = {};
   GetModuleFileNameA(nullptr, self, sizeof(self));
-  std::string command = std::string("\"") + self + "\" --ceiling=" + kind +
+  std::string command = std::string("\"") + self + "\" --probe=" + kind +
                         " --out=\"" + out + "\"";
   std::remove(out.c_str());
   STARTUPINFOA startup{};
@@ -504,33 +497,55 @@ double RunCeiling(const std::string& kind, const std::string& out) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process)) {
-    return NAN;
+    return Probe();
   }
-  if (WaitForSingleObject(process.hProcess, kCeilingWaitMs) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(process.hProcess, kProbeWaitMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, INFINITE);
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  double count = NAN;
-  if (std::FILE* f = std::fopen(out.c_str(), "r")) {
-    if (std::fscanf(f, "%lf", &count) != 1) count = NAN;
-    std::fclose(f);
-  }
-  return count;
+  const Probe p = ReadProbe(out);
+  std::remove(out.c_str());
+  return p;
 }
 
-bool CeilingSection(const std::string& rows_path, std::vector<BenchRow>* rows) {
-  const std::string out = rows_path + ".ceiling";
+bool ProbeSection(const std::string& rows_path, std::vector<BenchRow>* rows) {
+  const std::string out = rows_path + ".probe";
   Progress("models in one process, until one fails");
-  const double models = RunCeiling("models", out);
+  const Probe m = RunProbeProcess("models", out);
   Progress("two-thread clients in one process, until one fails");
-  const double clients = RunCeiling("clients", out);
-  std::remove(out.c_str());
-  rows->push_back({kPrefix + std::string("models in one process"), models,
+  const Probe c = RunProbeProcess("clients", out);
+  Progress("bare threads in one process, until one fails");
+  const Probe t = RunProbeProcess("threads", out);
+  // What a thread holds beyond its stack allocation is the system's (under
+  // wine, its own stack of 1 MiB), not the receiver's.
+  const double thread_extra = t.beyond_stacks_bytes;
+  auto beyond = [thread_extra](const Probe& p) {
+    return (p.beyond_stacks_bytes - p.threads * thread_extra) / kKiB;
+  };
+  const std::string at = std::to_string(kSpaceAt);
+  const std::string baseline = at + " two-thread clients, 128 KiB reserved";
+  rows->push_back({kPrefix + std::string("models in one process"), m.count,
                    "models", "two-thread Winsock clients, 128 KiB reserved",
-                   clients});
-  return models == models && clients == clients;
+                   c.count});
+  rows->push_back({kPrefix + at + " models: threads per model", m.threads,
+                   "threads", baseline, c.threads});
+  rows->push_back({kPrefix + at + " models: thread stacks per model",
+                   m.stack_bytes / kKiB, "KiB", baseline,
+                   c.stack_bytes / kKiB});
+  rows->push_back({kPrefix + std::string("address space per model beyond "
+                                         "stacks"),
+                   beyond(m), "KiB", baseline, beyond(c)});
+  rows->push_back({kPrefix + std::string("address space per bare thread, "
+                                         "128 KiB reserved"),
+                   t.held_bytes / kKiB, "KiB", "its reservation",
+                   static_cast<double>(WinsockClient::kStackReserve) / kKiB});
+  rows->push_back({kPrefix + std::string("bare threads in one process, "
+                                         "128 KiB reserved"),
+                   t.count, "threads", "threads of the clients held",
+                   2 * c.count});
+  return m.count == m.count && c.count == c.count && t.count == t.count;
 }
 
 bool TakeValue(const char* arg, const char* flag, std::string* value) {
@@ -544,17 +559,17 @@ bool TakeValue(const char* arg, const char* flag, std::string* value) {
 
 int main(int argc, char** argv) {
   std::string rows_path;
-  std::string ceiling;
+  std::string probe;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     if (!TakeValue(argv[i], "--rows=", &rows_path) &&
-        !TakeValue(argv[i], "--ceiling=", &ceiling) &&
+        !TakeValue(argv[i], "--probe=", &probe) &&
         !TakeValue(argv[i], "--out=", &out)) {
       std::fprintf(stderr, "dll_bench: unknown argument %s\n", argv[i]);
       return 2;
     }
   }
-  if (!ceiling.empty()) return Ceiling(ceiling, out);
+  if (!probe.empty()) return RunProbe(probe, out);
   if (rows_path.empty()) {
     std::fprintf(stderr, "usage: dll_bench --rows=FILE\n");
     return 2;
@@ -575,7 +590,7 @@ int main(int argc, char** argv) {
   flush();
   ok = ManySection(library, &rows) && ok;
   flush();
-  ok = CeilingSection(rows_path, &rows) && ok;
+  ok = ProbeSection(rows_path, &rows) && ok;
   flush();
   Progress(ok ? "done" : "done, with failures");
   return ok ? 0 : 1;
