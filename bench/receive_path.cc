@@ -6,12 +6,11 @@
 namespace {
 
 constexpr int32_t kWatchDogEvery = 50;
-constexpr size_t kMessageSetSize = 64;
 
 std::vector<std::string> MakeMessageSet() {
   BenchMessageMaker maker(7);
   std::vector<std::string> made;
-  for (size_t i = 0; i < kMessageSetSize; ++i) {
+  for (size_t i = 0; i < ReceivePathCases::kMessageSetSize; ++i) {
     made.push_back(maker.MakePlate(
         static_cast<int32_t>(i % ReceivePathCases::kRouteChannels + 1),
         MonotonicNs()));

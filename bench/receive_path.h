@@ -23,6 +23,7 @@
 class ReceivePathCases {
  public:
   static constexpr size_t kRouteChannels = 16;
+  static constexpr size_t kMessageSetSize = 64;  // a power of two: no divide
   static constexpr size_t kReadSizes[] = {262144, 1448};
 
   ReceivePathCases();
@@ -81,7 +82,7 @@ class ReceivePathCases {
 
  private:
   const std::string& NextMessage() {
-    return messages_[next_++ % messages_.size()];
+    return messages_[next_++ % kMessageSetSize];
   }
 
   const std::string corpus_;
