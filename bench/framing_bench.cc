@@ -55,9 +55,11 @@ void BM_MemmemScan(benchmark::State& state) {
 BENCHMARK(BM_MemmemScan);
 
 void BM_ParseChannelAndPostId(benchmark::State& state) {
+  const ReceivePathCases& cases = Cases();
+  size_t i = 0;
   for (auto _ : state) {
     int32_t channel = 0;
-    const bool found = Cases().ParseNext(&channel);
+    const bool found = ReceivePathCases::Parse(cases.Message(i++), &channel);
     benchmark::DoNotOptimize(found);
     benchmark::DoNotOptimize(channel);
   }
@@ -65,18 +67,23 @@ void BM_ParseChannelAndPostId(benchmark::State& state) {
 BENCHMARK(BM_ParseChannelAndPostId);
 
 void BM_MemmemChannel(benchmark::State& state) {
+  const ReceivePathCases& cases = Cases();
+  size_t i = 0;
   for (auto _ : state) {
-    const char* found = Cases().FindChannelNext();
+    const char* found = ReceivePathCases::FindChannel(cases.Message(i++));
     benchmark::DoNotOptimize(found);
   }
 }
 BENCHMARK(BM_MemmemChannel);
 
 void BM_RouteMessage(benchmark::State& state) {
+  ReceivePathCases& cases = Cases();
+  std::vector<int64_t> targets;
   size_t routed = 0;
+  size_t i = 0;
   for (auto _ : state) {
-    routed += Cases().RouteNext();
-    benchmark::DoNotOptimize(Cases().targets());
+    routed += cases.Route(cases.Message(i++), &targets);
+    benchmark::DoNotOptimize(targets.data());
   }
   if (routed != static_cast<size_t>(state.iterations())) {
     state.SkipWithError("a message did not reach exactly one channel");

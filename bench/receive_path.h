@@ -53,45 +53,41 @@ class ReceivePathCases {
     return CountFramesByMemmem(corpus_.data(), corpus_.size());
   }
 
-  // As the model asks: the PostId's presence only.
-  bool ParseNext(int32_t* channel) {
-    return ParseChannelAndPostId(NextMessage(), channel, nullptr);
+  // The messages the per-message cases cycle through.
+  const std::string& Message(size_t i) const {
+    return messages_[i % kMessageSetSize];
   }
 
-  const char* FindChannelNext() {
-    const std::string& m = NextMessage();
-    return FindBytes(m.data(), m.size(), "<channel>", 9);
+  // As the model asks: the PostId's presence only.
+  static bool Parse(const std::string& message, int32_t* channel) {
+    return ParseChannelAndPostId(message, channel, nullptr);
+  }
+
+  static const char* FindChannel(const std::string& message) {
+    return FindBytes(message.data(), message.size(), "<channel>", 9);
   }
 
   // The model's routing of one message: the elements, then, under the
   // model's lock, the targets among 16 top-level channels answering to 1 to
   // 16, from the route table the model rebuilds when channels change.
   // Returns the number of targets.
-  size_t RouteNext() {
+  size_t Route(const std::string& message, std::vector<int64_t>* targets) {
     int32_t number = 0;
-    if (!ParseChannelAndPostId(NextMessage(), &number, nullptr)) return 0;
-    targets_.clear();
+    if (!ParseChannelAndPostId(message, &number, nullptr)) return 0;
+    targets->clear();
     {
       SysUtils::ScopedLock lock(&model_lock_);
-      routes_.CollectTargets(number, &targets_);
+      routes_.CollectTargets(number, targets);
     }
-    return targets_.size();
+    return targets->size();
   }
-
-  const int64_t* targets() const { return targets_.data(); }
 
  private:
-  const std::string& NextMessage() {
-    return messages_[next_++ % kMessageSetSize];
-  }
-
   const std::string corpus_;
   const size_t corpus_frames_;
-  std::vector<std::string> messages_;  // routing cycles through these
-  size_t next_ = 0;
+  std::vector<std::string> messages_;
   SysUtils::CriticalSection model_lock_;
   LprRouteTable routes_;
-  std::vector<int64_t> targets_;
 };
 
 // What the cases measured, per platform run.

@@ -51,19 +51,24 @@ int main(int argc, char** argv) {
   runs.Add("parse", [&cases](int64_t n) {
     for (int64_t i = 0; i < n; ++i) {
       int32_t channel = 0;
-      Keep(cases.ParseNext(&channel));
+      Keep(ReceivePathCases::Parse(cases.Message(static_cast<size_t>(i)),
+                                   &channel));
       Keep(channel);
     }
   });
   runs.Add("find", [&cases](int64_t n) {
-    for (int64_t i = 0; i < n; ++i) Keep(cases.FindChannelNext());
+    for (int64_t i = 0; i < n; ++i) {
+      Keep(
+          ReceivePathCases::FindChannel(cases.Message(static_cast<size_t>(i))));
+    }
   });
   size_t routed = 0;
   int64_t route_calls = 0;
   runs.Add("route", [&cases, &routed, &route_calls](int64_t n) {
+    std::vector<int64_t> targets;
     for (int64_t i = 0; i < n; ++i) {
-      routed += cases.RouteNext();
-      Keep(cases.targets());
+      routed += cases.Route(cases.Message(static_cast<size_t>(i)), &targets);
+      Keep(targets.data());
     }
     route_calls += n;
   });
