@@ -13,9 +13,9 @@ constexpr const char* kCountries[] = {"I", "D", "F", "CH", "A"};
 // The digits after `tag` in text, or false when the tag is missing.
 bool ReadNumberAfter(const char* text, size_t length, std::string_view tag,
                      int64_t* number) {
-  const void* found = memmem(text, length, tag.data(), tag.size());
+  const char* found = FindBytes(text, length, tag.data(), tag.size());
   if (found == nullptr) return false;
-  const char* digits = static_cast<const char*>(found) + tag.size();
+  const char* digits = found + tag.size();
   const char* end = text + length;
   int64_t value = 0;
   const char* p = digits;

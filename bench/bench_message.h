@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "bench/byte_search.h"
 #include "server/plate_message.h"
 
 // CLOCK_MONOTONIC in nanoseconds; comparable across the processes of a host.
@@ -33,10 +34,10 @@ class BenchMessageMaker {
 // every `watchdog_every` plates, up to at most `max_bytes` bytes.
 std::string BuildPlateCorpus(size_t max_bytes, int32_t watchdog_every);
 
-// A bare memmem framer: calls handler(const char* data, size_t length) for
-// each "<OMSG>" through the first "</OMSG>" after it, and returns how many
-// leading bytes are used up; the rest may begin a frame that a later read
-// completes.
+// A bare memmem framer (FindBytes): calls handler(const char* data, size_t
+// length) for each "<OMSG>" through the first "</OMSG>" after it, and returns
+// how many leading bytes are used up; the rest may begin a frame that a later
+// read completes.
 template <typename Handler>
 size_t ScanFramesByMemmem(const char* data, size_t length, Handler&& handler) {
   static constexpr char kOpen[] = "<OMSG>";
@@ -46,16 +47,16 @@ size_t ScanFramesByMemmem(const char* data, size_t length, Handler&& handler) {
   const char* cursor = data;
   const char* const end = data + length;
   for (;;) {
-    const char* open = static_cast<const char*>(
-        memmem(cursor, static_cast<size_t>(end - cursor), kOpen, kOpenSize));
+    const char* open =
+        FindBytes(cursor, static_cast<size_t>(end - cursor), kOpen, kOpenSize);
     if (open == nullptr) {
       // Keeps what could be the start of an opening tag.
       const size_t left = static_cast<size_t>(end - cursor);
       return length - (left < kOpenSize ? left : kOpenSize - 1);
     }
     const char* after_open = open + kOpenSize;
-    const char* close = static_cast<const char*>(memmem(
-        after_open, static_cast<size_t>(end - after_open), kClose, kCloseSize));
+    const char* close = FindBytes(
+        after_open, static_cast<size_t>(end - after_open), kClose, kCloseSize);
     if (close == nullptr) return static_cast<size_t>(open - data);
     cursor = close + kCloseSize;
     handler(open, static_cast<size_t>(cursor - open));

@@ -4,7 +4,8 @@
 // (bench/minimal_client.h). Appends table rows to the --rows file and prints
 // progress to standard output.
 //   e2e_bench --plugin=libvedurimds.so --rows=FILE [--messages=N]
-//     [--latency-ms=MS] [--idle-ms=MS] [--scale=100,500,1000]
+//     [--latency-ms=MS] [--latency-runs=N] [--idle-ms=MS]
+//     [--scale=100,500,1000]
 //     [--scale-messages=N] [--reconnect-runs=N]
 #include <malloc.h>
 #include <time.h>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -26,6 +28,7 @@
 
 #include "bench/bench_message.h"
 #include "bench/bench_row.h"
+#include "bench/bench_steps.h"
 #include "bench/delivery_log.h"
 #include "bench/host_model.h"
 #include "bench/minimal_client.h"
@@ -63,7 +66,8 @@ struct Options {
   std::string rows;
   int64_t messages = 200000;    // per throughput run
   int32_t latency_rate = 1000;  // messages per second
-  int32_t latency_ms = 2000;
+  int32_t latency_ms = 1000;    // per latency run
+  int32_t latency_runs = 5;     // interleaved over the sides
   int32_t idle_ms = 5000;
   std::vector<int32_t> scale{100, 500, 1000};
   int64_t scale_messages = 4000000;  // per scale run, all receivers together
@@ -75,45 +79,8 @@ void Progress(const std::string& line) {
   std::fflush(stdout);
 }
 
-void SleepMs(int32_t ms) {
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 double Ms(int64_t ns) { return static_cast<double>(ns) / kNsPerMs; }
 double Seconds(int64_t ns) { return static_cast<double>(ns) / kNsPerSecond; }
-
-double Mean(const std::vector<double>& values) {
-  if (values.empty()) return NAN;
-  return std::accumulate(values.begin(), values.end(), 0.0) /
-         static_cast<double>(values.size());
-}
-
-double Max(const std::vector<double>& values) {
-  return values.empty() ? NAN : *std::max_element(values.begin(), values.end());
-}
-
-// Polls every millisecond; false at the time-out.
-bool WaitUntil(const std::function<bool()>& done, int32_t timeout_ms) {
-  const int64_t deadline = MonotonicNs() + timeout_ms * kNsPerMs;
-  while (!done()) {
-    if (MonotonicNs() >= deadline) return false;
-    SleepMs(1);
-  }
-  return true;
-}
-
-// Runs work(i) for i in [0, count) on `threads` threads.
-void ForEachParallel(size_t count, size_t threads,
-                     const std::function<void(size_t)>& work) {
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> pool;
-  for (size_t t = 0; t < std::min(threads, count); ++t) {
-    pool.emplace_back([&] {
-      for (size_t i = next++; i < count; i = next++) work(i);
-    });
-  }
-  for (std::thread& thread : pool) thread.join();
-}
 
 // `count` plate messages for the routed channel, PostIds 1 to count.
 std::string StreamOf(int64_t count) {
@@ -126,12 +93,13 @@ std::string StreamOf(int64_t count) {
   return stream;
 }
 
-// Writes the stream to every client, as fast as they take it, from `threads`
+using Connections = std::vector<std::shared_ptr<ClientConnection>>;
+
+// Writes the stream to the clients, as fast as they take it, from `threads`
 // writers, each taking every threads-th client chunk by chunk, so that one
 // full socket stalls only its writer's share.
-bool SendStream(SubstituteServer* server, std::string_view stream,
-                size_t threads) {
-  const auto clients = server->Clients();
+bool SendStream(SubstituteServer* server, const Connections& clients,
+                std::string_view stream, size_t threads) {
   std::atomic<bool> ok{true};
   ForEachParallel(threads, threads, [&](size_t writer) {
     for (size_t at = 0; at < stream.size(); at += kWriteChunk) {
@@ -157,7 +125,8 @@ bool WaitForNoClients(SubstituteServer* server) {
 struct SideResult {
   bool ok = false;
   double messages_per_s = NAN;
-  int64_t lost = 0;  // over the throughput and the latency phase
+  int64_t lost = 0;  // over the throughput and the latency runs
+  // Each the median over the interleaved latency runs.
   double p50_ms = NAN;
   double p99_ms = NAN;
   double max_ms = NAN;
@@ -170,28 +139,43 @@ int64_t Lost(int64_t sent, const DeliveryLog::Summary& got) {
   return (sent - got.messages) + got.sequence_gaps + got.unreadable;
 }
 
-void MeasureThroughput(SubstituteServer* server, DeliveryLog* log,
-                       const std::string& stream, int64_t count,
-                       SideResult* result) {
-  log->ClearMessages();
+// One receiving side of the stream section: the plug-in or a minimal
+// client, connected for the whole section on a connection of its own, so
+// that its latency runs can be interleaved with the other sides'.
+struct StreamSide {
+  DeliveryLog log{true};
+  std::unique_ptr<HostModel> model;       // the plug-in's side
+  std::unique_ptr<MinimalClient> client;  // a client's side
+  std::shared_ptr<ClientConnection> connection;
+  SideResult result;
+  std::vector<double> p50_ms, p99_ms, max_ms;  // one per latency run
+};
+
+void MeasureThroughput(SubstituteServer* server, StreamSide* side,
+                       const std::string& stream, int64_t count) {
+  side->log.ClearMessages();
   const int64_t start = MonotonicNs();
-  SendStream(server, stream, 1);
-  log->WaitForMessages(count, kQuietNs, start + kDeliveryDeadlineNs);
-  const DeliveryLog::Summary got = log->Snapshot();
-  result->lost += Lost(count, got);
+  SendStream(server, {side->connection}, stream, 1);
+  side->log.WaitForMessages(count, kQuietNs, start + kDeliveryDeadlineNs);
+  const DeliveryLog::Summary got = side->log.Snapshot();
+  side->result.lost += Lost(count, got);
   if (got.messages > 0 && got.last_ns > start) {
-    result->messages_per_s =
+    side->result.messages_per_s =
         static_cast<double>(got.messages) / Seconds(got.last_ns - start);
   }
 }
 
-// One message per write at a steady rate, each stamped as it is written.
-void MeasureLatency(SubstituteServer* server, DeliveryLog* log,
-                    const Options& options, SideResult* result) {
-  log->ClearMessages();
+int64_t LatencyRunMessages(const Options& options) {
+  return static_cast<int64_t>(options.latency_rate) * options.latency_ms / 1000;
+}
+
+// One latency run: one message per write at a steady rate, each stamped as
+// it is written.
+void MeasureLatency(SubstituteServer* server, const Options& options,
+                    StreamSide* side) {
+  side->log.ClearMessages();
   BenchMessageMaker maker(13);
-  const int64_t count =
-      static_cast<int64_t>(options.latency_rate) * options.latency_ms / 1000;
+  const int64_t count = LatencyRunMessages(options);
   const int64_t interval = kNsPerSecond / options.latency_rate;
   const int64_t start = MonotonicNs() + kNsPerMs;
   for (int64_t i = 0; i < count; ++i) {
@@ -201,11 +185,14 @@ void MeasureLatency(SubstituteServer* server, DeliveryLog* log,
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) ==
            EINTR) {
     }
-    server->SendToClients(maker.MakePlate(kMessageChannel, MonotonicNs()));
+    server->SendTo(side->connection,
+                   maker.MakePlate(kMessageChannel, MonotonicNs()),
+                   WriteShape());
   }
-  log->WaitForMessages(count, kQuietNs, MonotonicNs() + kDeliveryDeadlineNs);
-  DeliveryLog::Summary got = log->Snapshot();
-  result->lost += Lost(count, got);
+  side->log.WaitForMessages(count, kQuietNs,
+                            MonotonicNs() + kDeliveryDeadlineNs);
+  DeliveryLog::Summary got = side->log.Snapshot();
+  side->result.lost += Lost(count, got);
   std::vector<int64_t>& samples = got.latencies_ns;
   if (samples.empty()) return;
   std::sort(samples.begin(), samples.end());
@@ -214,64 +201,84 @@ void MeasureLatency(SubstituteServer* server, DeliveryLog* log,
     const size_t at = static_cast<size_t>(q * static_cast<double>(n));
     return Ms(samples[std::min(n - 1, at)]);
   };
-  result->p50_ms = rank(0.50);
-  result->p99_ms = rank(0.99);
-  result->max_ms = Ms(samples.back());
+  side->p50_ms.push_back(rank(0.50));
+  side->p99_ms.push_back(rank(0.99));
+  side->max_ms.push_back(Ms(samples.back()));
 }
 
-void MeasureStream(SubstituteServer* server, DeliveryLog* log,
-                   const std::string& stream, const Options& options,
-                   SideResult* result) {
-  if (!server->WaitForClient(kConnectWaitMs)) return;
-  MeasureThroughput(server, log, stream, options.messages, result);
-  MeasureLatency(server, log, options, result);
-  result->ok = true;
+// Starts the side (timed) and finds the connection the server accepted.
+bool StartSide(SubstituteServer* server, StreamSide* side) {
+  const Connections known = server->Clients();
+  const int64_t t = MonotonicNs();
+  const bool started =
+      side->model != nullptr ? side->model->Start(true) : side->client->Start();
+  side->result.start_ms = Ms(MonotonicNs() - t);
+  if (!started) return false;
+  return WaitUntil(
+      [&] {
+        for (const auto& c : server->Clients()) {
+          if (std::find(known.begin(), known.end(), c) == known.end()) {
+            side->connection = c;
+            return true;
+          }
+        }
+        return false;
+      },
+      kConnectWaitMs);
 }
 
-SideResult RunPlugin(const PluginLibrary& library, SubstituteServer* server,
-                     const std::string& stream, const Options& options) {
-  SideResult result;
-  DeliveryLog log(true);
-  HostModel model(&library, 1, &log);
-  std::string error;
-  if (!model.Prepare(server->port(), kMessageChannel, &error)) {
-    Progress("plug-in: " + error);
-    return result;
-  }
+void StopSide(StreamSide* side) {
   int64_t t = MonotonicNs();
-  if (!model.Start(true)) {
-    Progress("plug-in did not start: " + model.LastError());
-    return result;
+  if (side->model != nullptr) {
+    side->model->Stop(true);
+    side->result.stop_ms = Ms(MonotonicNs() - t);
+    t = MonotonicNs();
+    side->model->Close();
+    side->result.close_ms = Ms(MonotonicNs() - t);
+  } else {
+    side->client->Stop();
+    side->result.stop_ms = Ms(MonotonicNs() - t);
   }
-  result.start_ms = Ms(MonotonicNs() - t);
-  MeasureStream(server, &log, stream, options, &result);
-  t = MonotonicNs();
-  model.Stop(true);
-  result.stop_ms = Ms(MonotonicNs() - t);
-  t = MonotonicNs();
-  model.Close();
-  result.close_ms = Ms(MonotonicNs() - t);
-  WaitForNoClients(server);
-  return result;
 }
 
-SideResult RunClient(SubstituteServer* server, int32_t pause_ms,
-                     const std::string& stream, const Options& options) {
-  SideResult result;
-  DeliveryLog log(true);
-  MinimalClient client(server->port(), pause_ms, &log);
-  int64_t t = MonotonicNs();
-  if (!client.Start()) {
-    Progress("minimal client did not connect");
-    return result;
+// Throughput side by side, then the latency runs of all sides in a shuffled
+// order, each side's figures the medians of its runs.
+bool MeasureSides(SubstituteServer* server, const std::string& stream,
+                  const Options& options,
+                  const std::vector<StreamSide*>& sides) {
+  for (StreamSide* side : sides) {
+    if (side->model != nullptr) {
+      std::string error;
+      if (!side->model->Prepare(server->port(), kMessageChannel, &error)) {
+        Progress("plug-in: " + error);
+        return false;
+      }
+    }
+    if (!StartSide(server, side)) {
+      Progress("a side did not start: " +
+               (side->model != nullptr ? side->model->LastError()
+                                       : std::string("minimal client")));
+      return false;
+    }
   }
-  result.start_ms = Ms(MonotonicNs() - t);
-  MeasureStream(server, &log, stream, options, &result);
-  t = MonotonicNs();
-  client.Stop();
-  result.stop_ms = Ms(MonotonicNs() - t);
-  WaitForNoClients(server);
-  return result;
+  for (StreamSide* side : sides) {
+    MeasureThroughput(server, side, stream, options.messages);
+  }
+  std::vector<StreamSide*> order;
+  for (int32_t run = 0; run < options.latency_runs; ++run) {
+    order.insert(order.end(), sides.begin(), sides.end());
+  }
+  std::mt19937 rng(static_cast<uint32_t>(options.latency_runs));
+  std::shuffle(order.begin(), order.end(), rng);
+  for (StreamSide* side : order) MeasureLatency(server, options, side);
+  for (StreamSide* side : sides) {
+    StopSide(side);
+    side->result.p50_ms = Median(side->p50_ms);
+    side->result.p99_ms = Median(side->p99_ms);
+    side->result.max_ms = Median(side->max_ms);
+    side->result.ok = true;
+  }
+  return true;
 }
 
 // Start and stop samples gathered over every section, reported together.
@@ -294,7 +301,7 @@ struct LifecycleSamples {
 
 // Throughput and latency, Nagle off and on: the plug-in, a client with the
 // plug-in's 10 ms pause (the design's bound), a client without (the
-// machine's).
+// machine's), all three connected at once, each fed on its own connection.
 bool StreamSection(const PluginLibrary& library, const Options& options,
                    LifecycleSamples* lifecycle, std::vector<BenchRow>* rows) {
   Progress("building a stream of " + std::to_string(options.messages) +
@@ -311,13 +318,23 @@ bool StreamSection(const PluginLibrary& library, const Options& options,
       Progress("server: " + error);
       return false;
     }
-    Progress("stream, " + label + ": plug-in");
-    const SideResult plugin = RunPlugin(library, &server, stream, options);
-    Progress("stream, " + label + ": client with 10 ms pause");
-    const SideResult paused = RunClient(&server, kPauseMs, stream, options);
-    Progress("stream, " + label + ": client without pause");
-    const SideResult unpaused = RunClient(&server, 0, stream, options);
+    Progress("stream, " + label + ": plug-in and two minimal clients");
+    StreamSide plugin_side;
+    plugin_side.model =
+        std::make_unique<HostModel>(&library, 1, &plugin_side.log);
+    StreamSide paused_side;
+    paused_side.client = std::make_unique<MinimalClient>(
+        server.port(), kPauseMs, &paused_side.log);
+    StreamSide unpaused_side;
+    unpaused_side.client =
+        std::make_unique<MinimalClient>(server.port(), 0, &unpaused_side.log);
+    ok = MeasureSides(&server, stream, options,
+                      {&plugin_side, &paused_side, &unpaused_side}) &&
+         ok;
     server.Stop();
+    const SideResult& plugin = plugin_side.result;
+    const SideResult& paused = paused_side.result;
+    const SideResult& unpaused = unpaused_side.result;
     ok = ok && plugin.ok && paused.ok && unpaused.ok;
     lifecycle->AddPlugin(plugin);
     lifecycle->AddClient(paused);
@@ -331,8 +348,7 @@ bool StreamSection(const PluginLibrary& library, const Options& options,
     rows->push_back({through, plugin.messages_per_s, "msg/s", kUnpaused,
                      unpaused.messages_per_s});
     const int64_t sent =
-        options.messages +
-        static_cast<int64_t>(options.latency_rate) * options.latency_ms / 1000;
+        options.messages + options.latency_runs * LatencyRunMessages(options);
     rows->push_back({"lost of " + std::to_string(sent) + ", plug-in, " + label,
                      static_cast<double>(plugin.lost), "msgs", kPaused,
                      static_cast<double>(paused.lost)});
@@ -342,14 +358,17 @@ bool StreamSection(const PluginLibrary& library, const Options& options,
     } percentiles[] = {{"p50", &SideResult::p50_ms},
                        {"p99", &SideResult::p99_ms},
                        {"max", &SideResult::max_ms}};
+    const std::string runs = " (medians of " +
+                             std::to_string(options.latency_runs) +
+                             " interleaved runs)";
     for (const auto& p : percentiles) {
       const std::string figure = std::string("latency ") + p.name + " at " +
                                  std::to_string(options.latency_rate) +
                                  " msg/s, plug-in, " + label;
       rows->push_back(
-          {figure, plugin.*p.field, "ms", kPaused, paused.*p.field});
+          {figure, plugin.*p.field, "ms", kPaused + runs, paused.*p.field});
       rows->push_back(
-          {figure, plugin.*p.field, "ms", kUnpaused, unpaused.*p.field});
+          {figure, plugin.*p.field, "ms", kUnpaused + runs, unpaused.*p.field});
     }
   }
   return ok;
@@ -568,7 +587,7 @@ void MeasureScaleTraffic(SubstituteServer* server,
                          ScaleResult* result) {
   for (const auto& log : logs) log->ClearMessages();
   const int64_t start = MonotonicNs();
-  SendStream(server, stream, kScaleWriters);
+  SendStream(server, server->Clients(), stream, kScaleWriters);
   int64_t received = 0;
   int64_t last = start;
   for (const auto& log : logs) {
@@ -783,6 +802,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       options->messages = std::max(1LL, std::atoll(v.c_str()));
     } else if (TakeValue(argv[i], "--latency-ms=", &v)) {
       options->latency_ms = std::max(100, std::atoi(v.c_str()));
+    } else if (TakeValue(argv[i], "--latency-runs=", &v)) {
+      options->latency_runs = std::max(1, std::atoi(v.c_str()));
     } else if (TakeValue(argv[i], "--idle-ms=", &v)) {
       options->idle_ms = std::max(100, std::atoi(v.c_str()));
     } else if (TakeValue(argv[i], "--scale=", &v)) {

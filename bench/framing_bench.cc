@@ -10,96 +10,56 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_message.h"
 #include "bench/bench_row.h"
-#include "plugin/metadata_channel.h"
-#include "sysutils/critical_section.h"
-#include "veduri/lpr_event.h"
-#include "veduri/lpr_route_table.h"
-#include "veduri/lpr_router.h"
-#include "veduri/stream_framer.h"
+#include "bench/receive_path.h"
 
 namespace {
 
-constexpr int32_t kWatchDogEvery = 50;
-constexpr size_t kMessageSetSize = 64;  // routing cycles through these
-
-const std::string& Corpus() {
-  static const std::string corpus =
-      BuildPlateCorpus(kReceiveBufferSize, kWatchDogEvery);
-  return corpus;
+ReceivePathCases& Cases() {
+  static ReceivePathCases cases;
+  return cases;
 }
 
-const std::vector<std::string>& MessageSet() {
-  static const std::vector<std::string> messages = [] {
-    BenchMessageMaker maker(7);
-    std::vector<std::string> made;
-    for (size_t i = 0; i < kMessageSetSize; ++i) {
-      made.push_back(
-          maker.MakePlate(static_cast<int32_t>(i % 16 + 1), MonotonicNs()));
-    }
-    return made;
-  }();
-  return messages;
-}
-
-void SetThroughput(benchmark::State& state, size_t frames) {
+void SetThroughput(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(Corpus().size()));
+                          static_cast<int64_t>(Cases().corpus().size()));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(frames));
+                          static_cast<int64_t>(Cases().corpus_frames()));
 }
 
-// The receiver's way: each read lands in Space() and is committed; a read
-// stands for one recv of at most `read` bytes.
 void BM_FramerCommit(benchmark::State& state) {
-  const std::string& corpus = Corpus();
-  const size_t expected = CountFramesByMemmem(corpus.data(), corpus.size());
-  const size_t read_size = static_cast<size_t>(state.range(0));
   StreamFramer framer(kReceiveBufferSize);
   size_t frames = 0;
-  size_t bytes_seen = 0;
-  auto handler = [&frames, &bytes_seen](const char*, size_t length) {
-    ++frames;
-    bytes_seen += length;
-  };
   for (auto _ : state) {
-    size_t taken = 0;
-    while (taken < corpus.size()) {
-      const size_t chunk =
-          std::min({read_size, framer.SpaceSize(), corpus.size() - taken});
-      std::memcpy(framer.Space(), corpus.data() + taken, chunk);
-      framer.Commit(chunk, handler);
-      taken += chunk;
-    }
-    benchmark::DoNotOptimize(bytes_seen);
-  }
-  if (frames != expected * static_cast<size_t>(state.iterations())) {
-    state.SkipWithError("the framer and the memmem scan disagree");
-  }
-  SetThroughput(state, expected);
-}
-BENCHMARK(BM_FramerCommit)->ArgName("read")->Arg(262144)->Arg(1448);
-
-void BM_MemmemScan(benchmark::State& state) {
-  const std::string& corpus = Corpus();
-  const size_t expected = CountFramesByMemmem(corpus.data(), corpus.size());
-  for (auto _ : state) {
-    size_t frames = CountFramesByMemmem(corpus.data(), corpus.size());
+    frames += Cases().FrameCorpus(&framer, static_cast<size_t>(state.range(0)));
     benchmark::DoNotOptimize(frames);
   }
-  SetThroughput(state, expected);
+  if (frames !=
+      Cases().corpus_frames() * static_cast<size_t>(state.iterations())) {
+    state.SkipWithError("the framer and the memmem scan disagree");
+  }
+  SetThroughput(state);
+}
+BENCHMARK(BM_FramerCommit)
+    ->ArgName("read")
+    ->Arg(ReceivePathCases::kReadSizes[0])
+    ->Arg(ReceivePathCases::kReadSizes[1]);
+
+void BM_MemmemScan(benchmark::State& state) {
+  for (auto _ : state) {
+    size_t frames = Cases().ScanCorpus();
+    benchmark::DoNotOptimize(frames);
+  }
+  SetThroughput(state);
 }
 BENCHMARK(BM_MemmemScan);
 
 void BM_ParseChannelAndPostId(benchmark::State& state) {
-  const std::vector<std::string>& messages = MessageSet();
+  const ReceivePathCases& cases = Cases();
   size_t i = 0;
   for (auto _ : state) {
     int32_t channel = 0;
-    // As the model asks: the PostId's presence only.
-    const bool found = ParseChannelAndPostId(messages[i++ % kMessageSetSize],
-                                             &channel, nullptr);
+    const bool found = ReceivePathCases::Parse(cases.Message(i++), &channel);
     benchmark::DoNotOptimize(found);
     benchmark::DoNotOptimize(channel);
   }
@@ -107,45 +67,22 @@ void BM_ParseChannelAndPostId(benchmark::State& state) {
 BENCHMARK(BM_ParseChannelAndPostId);
 
 void BM_MemmemChannel(benchmark::State& state) {
-  const std::vector<std::string>& messages = MessageSet();
+  const ReceivePathCases& cases = Cases();
   size_t i = 0;
   for (auto _ : state) {
-    const std::string& m = messages[i++ % kMessageSetSize];
-    const void* found = memmem(m.data(), m.size(), "<channel>", 9);
+    const char* found = ReceivePathCases::FindChannel(cases.Message(i++));
     benchmark::DoNotOptimize(found);
   }
 }
 BENCHMARK(BM_MemmemChannel);
 
-// The model's routing of one message: the elements, then, under the model's
-// lock, the targets among 16 top-level channels answering to 1 to 16, from
-// the route table that the model rebuilds when channels change.
 void BM_RouteMessage(benchmark::State& state) {
-  const std::vector<std::string>& messages = MessageSet();
-  std::vector<CMetadataChannel> channels(16);
-  for (size_t c = 0; c < channels.size(); ++c) {
-    channels[c].SetId(static_cast<int64_t>(101 + c));
-    channels[c].SetTypeId("ID_VED_URI_CH_PLATE");
-    channels[c].SetSettings({{kGlobalIdSetting, std::to_string(c + 1)}});
-  }
-  SysUtils::CriticalSection model_lock;
-  LprRouteTable routes;
-  routes.Rebuild(channels);
+  ReceivePathCases& cases = Cases();
   std::vector<int64_t> targets;
   size_t routed = 0;
   size_t i = 0;
   for (auto _ : state) {
-    int32_t number = 0;
-    if (!ParseChannelAndPostId(messages[i++ % kMessageSetSize], &number,
-                               nullptr)) {
-      continue;
-    }
-    targets.clear();
-    {
-      SysUtils::ScopedLock lock(&model_lock);
-      routes.CollectTargets(number, &targets);
-    }
-    routed += targets.size();
+    routed += cases.Route(cases.Message(i++), &targets);
     benchmark::DoNotOptimize(targets.data());
   }
   if (routed != static_cast<size_t>(state.iterations())) {
@@ -206,27 +143,21 @@ class RowCollector : public benchmark::ConsoleReporter {
 };
 
 std::vector<BenchRow> MakeRows(const RowCollector& c) {
-  const Measured scan = c.Get("BM_MemmemScan");
-  const char* kScan = "bare memmem scan, same buffer";
-  std::vector<BenchRow> rows;
-  for (const char* read : {"262144", "1448"}) {
-    const Measured framer = c.Get(std::string("BM_FramerCommit/read:") + read);
-    const std::string what = std::string("framing (StreamFramer, ") + read +
-                             " B reads into Space + Commit)";
-    rows.push_back({what, framer.bytes_per_second / 1e6, "MB/s", kScan,
-                    scan.bytes_per_second / 1e6});
-    rows.push_back(
-        {what, framer.items_per_second, "msg/s", kScan, scan.items_per_second});
+  ReceivePathFigures f;
+  for (size_t i = 0; i < 2; ++i) {
+    const Measured framer =
+        c.Get("BM_FramerCommit/read:" +
+              std::to_string(ReceivePathCases::kReadSizes[i]));
+    f.framer_bytes_per_s[i] = framer.bytes_per_second;
+    f.framer_frames_per_s[i] = framer.items_per_second;
   }
-  rows.push_back({"routing (parse, lock, CollectTargets of 16 channels)",
-                  c.Get("BM_RouteMessage").ns_per_iteration, "ns/msg",
-                  "element parsing alone",
-                  c.Get("BM_ParseChannelAndPostId").ns_per_iteration});
-  rows.push_back({"element parsing (ParseChannelAndPostId)",
-                  c.Get("BM_ParseChannelAndPostId").ns_per_iteration, "ns/msg",
-                  "memmem of <channel>",
-                  c.Get("BM_MemmemChannel").ns_per_iteration});
-  return rows;
+  const Measured scan = c.Get("BM_MemmemScan");
+  f.scan_bytes_per_s = scan.bytes_per_second;
+  f.scan_frames_per_s = scan.items_per_second;
+  f.route_ns = c.Get("BM_RouteMessage").ns_per_iteration;
+  f.parse_ns = c.Get("BM_ParseChannelAndPostId").ns_per_iteration;
+  f.find_channel_ns = c.Get("BM_MemmemChannel").ns_per_iteration;
+  return ReceivePathRows(f, "");
 }
 
 // Takes --rows=PATH out of the arguments, leaving the rest to the library.

@@ -14,10 +14,7 @@
 #include "mds/plugin_model.h"
 
 MinimalClient::MinimalClient(uint16_t port, int32_t pause_ms, DeliveryLog* log)
-    : port_(port),
-      pause_ms_(pause_ms),
-      log_(log),
-      buffer_(new char[kBufferSize]) {}
+    : port_(port), pause_ms_(pause_ms), log_(log), buffer_(kBufferSize) {}
 
 MinimalClient::~MinimalClient() { Stop(); }
 
@@ -52,7 +49,7 @@ bool MinimalClient::Connect() {
   }
   std::lock_guard<std::mutex> hold(fd_mutex_);
   fd_ = std::move(fd);
-  kept_ = 0;
+  buffer_.Clear();
   return true;
 }
 
@@ -84,16 +81,9 @@ void MinimalClient::Run() {
 
 void MinimalClient::ReadOnce() {
   const ssize_t received =
-      ::recv(fd_.get(), buffer_.get() + kept_, kBufferSize - kept_, 0);
+      ::recv(fd_.get(), buffer_.Space(), buffer_.SpaceSize(), 0);
   if (received > 0) {
-    kept_ += static_cast<size_t>(received);
-    const size_t used = ScanFramesByMemmem(
-        buffer_.get(), kept_, [this](const char* data, size_t length) {
-          log_->RecordMessage(data, length);
-        });
-    std::memmove(buffer_.get(), buffer_.get() + used, kept_ - used);
-    kept_ -= used;
-    if (kept_ == kBufferSize) kept_ = 0;  // a frame too long to ever end
+    buffer_.Commit(static_cast<size_t>(received), log_);
     return;
   }
   if (received < 0 &&

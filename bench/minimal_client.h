@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "bench/delivery_log.h"
+#include "bench/memmem_buffer.h"
 #include "tools/scoped_fd.h"
 
 class MinimalClient {
@@ -45,8 +46,7 @@ class MinimalClient {
   const uint16_t port_;
   const int32_t pause_ms_;
   DeliveryLog* const log_;
-  const std::unique_ptr<char[]> buffer_;
-  size_t kept_ = 0;         // reading thread only
+  MemmemBuffer buffer_;     // reading thread only, and Connect before it
   bool connected_ = false;  // reading thread only, once started
   std::atomic<bool> stop_{false};
   std::mutex fd_mutex_;  // replacing fd_ vs. Stop's shutdown

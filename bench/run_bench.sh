@@ -2,15 +2,22 @@
 # Runs every benchmark program of an optimised build and prints one table:
 # figure, value, unit, baseline, baseline value, ratio to baseline; writes the
 # same table as JSON.
-#   bench/run_bench.sh BUILD_DIR OUT_JSON
+#   bench/run_bench.sh BUILD_DIR OUT_JSON [WIN32_BUILD_DIR]
+# With WIN32_BUILD_DIR (a Windows tree built with benchmarks) its programs run
+# under wine (WINEPREFIX as set by the caller) and add the "win32: " rows.
 # The programs' own output goes to OUT_JSON's folder, in bench-logs/.
 set -euo pipefail
 
 die() { printf 'run_bench: %s\n' "$*" >&2; exit 1; }
 
-[ "$#" -eq 2 ] || die "usage: run_bench.sh BUILD_DIR OUT_JSON"
+[ "$#" -eq 2 ] || [ "$#" -eq 3 ] ||
+  die "usage: run_bench.sh BUILD_DIR OUT_JSON [WIN32_BUILD_DIR]"
 BUILD="$(cd "$1" && pwd)" || die "no build folder $1"
 OUT="$2"
+WIN_BUILD=""
+if [ "$#" -eq 3 ]; then
+  WIN_BUILD="$(cd "$3" && pwd)" || die "no build folder $3"
+fi
 mkdir -p "$(dirname "$OUT")"
 OUT_DIR="$(cd "$(dirname "$OUT")" && pwd)"
 LOGS="${OUT_DIR}/bench-logs"
@@ -45,6 +52,21 @@ else
   NOTE="end-to-end figures skipped: e2e_bench or libvedurimds.so not built"
 fi
 
+# The shipped form: the same receive path in the 32-bit build, and the DLL
+# (dll_bench runs beside it, where LoadLibrary looks first).
+WINE_VERSION=""
+if [ -n "$WIN_BUILD" ]; then
+  WINE_VERSION="$(wine --version 2>/dev/null || echo unknown)"
+  wine "${WIN_BUILD}/bench/receive_path_bench.exe" --rows="$ROWS" \
+    >"${LOGS}/win32_receive_path_bench.txt" 2>&1 ||
+    { NOTE="${NOTE:+$NOTE; }win32 receive_path_bench failed; see ${LOGS}/win32_receive_path_bench.txt"
+      STATUS=1; }
+  (cd "${WIN_BUILD}/veduri" && wine ./dll_bench.exe --rows="$ROWS") \
+    >"${LOGS}/win32_dll_bench.txt" 2>&1 ||
+    { NOTE="${NOTE:+$NOTE; }win32 dll_bench reported failures; see ${LOGS}/win32_dll_bench.txt"
+      STATUS=1; }
+fi
+
 CPUS="$(nproc)"
 CPU_MODEL="$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo |
              head -n 1)"
@@ -52,7 +74,8 @@ CPU_MODEL="$(sed -n 's/^model name[[:space:]]*:[[:space:]]*//p' /proc/cpuinfo |
 ELAPSED=$(( SECONDS - START ))
 
 awk -F '\t' -v cpus="$CPUS" -v cpu="$CPU_MODEL" -v secs="$ELAPSED" \
-    -v kernel="$(uname -r)" -v note="$NOTE" -v json="$OUT" '
+    -v kernel="$(uname -r)" -v note="$NOTE" -v json="$OUT" \
+    -v wine="$WINE_VERSION" '
 function num(x) { return x == "-" ? "" : x + 0 }
 function show(x,  a) {
   if (x == "") return "-"
@@ -76,12 +99,13 @@ END {
   if (wf < 6) wf = 6
   if (wb < 8) wb = 8
   printf "Benchmarks on %s, %d CPUs, Linux %s; whole run %d s\n", cpu, cpus, kernel, secs
+  if (wine != "") printf "(rows named win32: are the 32-bit Windows build under %s)\n", wine
   if (note != "") printf "(%s)\n", note
   fmt = "%-" wf "s  %12s  %-8s  %-" wb "s  %12s  %8s\n"
   printf fmt, "figure", "value", "unit", "baseline", "baseline", "ratio"
   for (i = 1; i <= n; i++)
     printf fmt, fig[i], show(val[i]), unit[i], base[i], show(bval[i]), show(ratio[i])
-  printf "{\n  \"machine\": {\"cpu\": %s, \"nproc\": %d, \"kernel\": %s},\n", jstr(cpu), cpus, jstr(kernel) > json
+  printf "{\n  \"machine\": {\"cpu\": %s, \"nproc\": %d, \"kernel\": %s, \"wine\": %s},\n", jstr(cpu), cpus, jstr(kernel), (wine == "" ? "null" : jstr(wine)) > json
   printf "  \"seconds\": %d,\n  \"note\": %s,\n  \"rows\": [\n", secs, jstr(note) > json
   for (i = 1; i <= n; i++)
     printf "    {\"figure\": %s, \"value\": %s, \"unit\": %s, \"baseline\": %s, \"baseline_value\": %s, \"ratio\": %s}%s\n", \
