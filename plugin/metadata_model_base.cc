@@ -17,10 +17,7 @@ bool SameText(const std::string& a, const char* b) {
 }  // namespace
 
 CMetadataModelBase1::CMetadataModelBase1()
-    : model_info_(),
-      model_type_(0),
-      model_id_(0),
-      model_flag_(false) {}
+    : model_info_(), model_type_(0), model_id_(0), model_flag_(false) {}
 
 CMetadataModelBase1::~CMetadataModelBase1() {
   // The concrete part is gone: end a worker left running without a hook.
@@ -75,9 +72,7 @@ bool CMetadataModelBase1::GetModelState(int* out) {
   return true;
 }
 
-void CMetadataModelBase1::SetAutoRestart(bool enabled) {
-  ArmRestart(enabled);
-}
+void CMetadataModelBase1::SetAutoRestart(bool enabled) { ArmRestart(enabled); }
 
 void CMetadataModelBase1::SendStateCode(int code) {
   NoThrow([&] {

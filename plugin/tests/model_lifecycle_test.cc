@@ -58,7 +58,9 @@ class ModelLifecycleTest : public HostedModelTest {
  protected:
   // Returns once the worker has finished every cycle before the one that
   // takes this request, so the notifications of those cycles have been sent.
-  void Sync() { ASSERT_TRUE(model_->PostRequestForTest(kUnknownRequest, true)); }
+  void Sync() {
+    ASSERT_TRUE(model_->PostRequestForTest(kUnknownRequest, true));
+  }
 };
 
 TEST_F(ModelLifecycleTest, NewModelIsStoppedAndNotRunningAWorker) {
@@ -285,7 +287,9 @@ TEST_F(ModelLifecycleTest, WaitingPosterIsReleasedWhenTheWorkerEndsFirst) {
   std::atomic<int> stop_result{-1};
   std::thread poster([&] { stop_result = model_->StopModel(true) ? 1 : 0; });
   std::atomic<bool> exit_sent{false};
-  std::thread closer([&] { exit_sent = model_->SendCommand(0, nullptr); });
+  std::thread closer([&] {
+    exit_sent = model_->SendCommand(TestModel::kExitCommand, nullptr);
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   gate.Open();
   closer.join();
@@ -399,7 +403,8 @@ TEST_F(ModelLifecycleTest, CloseFromAnOwnThreadIsRefusedAndChangesNothing) {
     }
     ASSERT_TRUE(WaitUntil([&] { return close_result.load() >= 0; }));
     EXPECT_EQ(close_result, 0);
-    ASSERT_TRUE(model.PostRequestForTest(kUnknownRequest, true));  // one more cycle
+    ASSERT_TRUE(
+        model.PostRequestForTest(kUnknownRequest, true));  // one more cycle
     int state = -1;
     model.GetModelState(&state);
     EXPECT_EQ(state, kModelRunning);

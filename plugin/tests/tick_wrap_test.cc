@@ -33,9 +33,11 @@ TEST(TickWrapTest, RequestsAreHandledAfterTheTickWraps) {
                         static_cast<int64_t>(kWrapWithinMs)));
   // Without waits: a worker that dozes through the wrap fails, not hangs.
   EXPECT_TRUE(model.StartModel(false));
-  EXPECT_TRUE(WaitUntil([&] { return StateOf(&model) == kModelRunning; }, 3000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return StateOf(&model) == kModelRunning; }, 3000));
   EXPECT_TRUE(model.StopModel(false));
-  EXPECT_TRUE(WaitUntil([&] { return StateOf(&model) == kModelStopped; }, 3000));
+  EXPECT_TRUE(
+      WaitUntil([&] { return StateOf(&model) == kModelStopped; }, 3000));
   EXPECT_TRUE(model.CloseModel());
 }
 

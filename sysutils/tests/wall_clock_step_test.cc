@@ -25,13 +25,15 @@ int RealClock(clockid_t clock, timespec* out) {
 }  // namespace
 
 // Visible, against the build's default, so that the libraries bind to it.
-extern "C" __attribute__((visibility("default"))) int clock_gettime(clockid_t clock, timespec* out) {
+extern "C" __attribute__((visibility("default"))) int clock_gettime(
+    clockid_t clock, timespec* out) {
   const int result = RealClock(clock, out);
   if (result == 0 && clock == CLOCK_REALTIME) out->tv_sec += wall_offset_s;
   return result;
 }
 
-extern "C" __attribute__((visibility("default"))) int gettimeofday(timeval* out, void* /*zone*/) {
+extern "C" __attribute__((visibility("default"))) int gettimeofday(
+    timeval* out, void* /*zone*/) {
   timespec now;
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) return -1;
   out->tv_sec = now.tv_sec;

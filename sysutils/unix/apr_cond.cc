@@ -64,7 +64,8 @@ void AprCond::Signal() {
 bool AprCond::Wait() {
   if (native_ == nullptr) return false;
   pthread_mutex_lock(&native_->mutex);
-  while (!native_->signalled) pthread_cond_wait(&native_->cond, &native_->mutex);
+  while (!native_->signalled)
+    pthread_cond_wait(&native_->cond, &native_->mutex);
   native_->signalled = false;
   pthread_mutex_unlock(&native_->mutex);
   return true;
@@ -78,8 +79,7 @@ bool AprCond::TimedWait(int64_t timeout_ms) {
   int status = timeout_ms > 0 || native_->signalled ? 0 : ETIMEDOUT;
   // One deadline for the whole wait, whatever wakes the thread before it.
   while (!native_->signalled && status == 0) {
-    status =
-        pthread_cond_timedwait(&native_->cond, &native_->mutex, &deadline);
+    status = pthread_cond_timedwait(&native_->cond, &native_->mutex, &deadline);
   }
   // A signal that comes as the time-out ends stays set for the next wait.
   const bool taken = native_->signalled && status == 0;
