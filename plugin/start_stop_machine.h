@@ -7,14 +7,17 @@
 // - State: every field below sits under MachineLock, held only for a few
 //   reads and writes, never while a hook or a callback runs. Only the worker
 //   writes state_.
-// - Two channels reach the worker, and they meet in Run. The mailbox (the
-//   AprThreadWorker base) carries commands: kExitCommand ends the loop, any
-//   other is answered kRefused; a command is taken at once, so a close never
-//   waits behind requests. The request queue carries starts and stops from
-//   the host: FIFO, one request per cycle, cycles kCycleMs apart, so they are
-//   handled in order and spaced. Both wake the worker through wake_, as do
-//   SetAutoRestart and a restart falling due; the worker sleeps on nothing
-//   else.
+// - Two channels reach the worker, and they meet in Run, which looks at the
+//   mailbox before every cycle. The mailbox (the AprThreadWorker base)
+//   carries commands: kExitCommand ends the loop, any other is answered
+//   kRefused. It is apart from the queue so that a close is taken at once
+//   and never waits behind requests or their spacing. The request queue
+//   carries starts and stops from the host: FIFO, one request per cycle,
+//   cycles kCycleMs apart, so that they are handled in order and spaced.
+//   Both wake the worker through wake_, as do ArmRestart and a restart
+//   falling due; the worker sleeps on nothing else.
+// - Time: every interval (the spacing, the restart delay) is read from the
+//   64-bit MonotonicMs, which neither wraps nor follows the wall clock.
 // - Start: StartModel posts a start and arms the restart with a fresh stamp,
 //   in one MachineLock section. The worker runs OnStart: 3601 when it
 //   succeeds; when it fails the model stays stopped and armed.
@@ -127,6 +130,7 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   // passed since the stamp.
   bool RestartArmedLocked() const REQUIRES(MachineLock);
   bool RestartDueLocked(uint64_t now_ms) const REQUIRES(MachineLock);
+  // At the end of every cycle: posts the restart when it is due.
   void MaybeScheduleRestartLocked(uint64_t now_ms) REQUIRES(MachineLock);
   // How long the worker may sleep: 0 when a request or a restart is due.
   int64_t IdleMsLocked(uint64_t now_ms) const REQUIRES(MachineLock);
