@@ -8,7 +8,7 @@
 
 void DeliverMessage(const char* text, int length, CMetadataModelBase1* model) {
   if (model == nullptr || text == nullptr) return;
-  StartStopMachine::DeliveryScope scope(&model->machine_);
+  StartStopMachine::DeliveryScope scope(model);
   // A message lost to a failure on the way is dropped; the receiver goes on.
   NoThrow([&] {
     model->OnMessage(text, length);
@@ -19,7 +19,7 @@ void DeliverMessage(const char* text, int length, CMetadataModelBase1* model) {
 void DeliverConnectionMarker(const char* text, int /*length*/,
                              CMetadataModelBase1* model) {
   if (model == nullptr || text == nullptr) return;
-  StartStopMachine::DeliveryScope scope(&model->machine_);
+  StartStopMachine::DeliveryScope scope(model);
   NoThrow([&] {
     if (std::strcmp(text, kConnectionLostMarker) == 0) {
       model->Notify(kNotifyConnectionLost);

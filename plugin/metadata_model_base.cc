@@ -17,16 +17,11 @@ bool SameText(const std::string& a, const char* b) {
 }  // namespace
 
 CMetadataModelBase1::CMetadataModelBase1()
-    : model_info_(),
-      model_type_(0),
-      model_id_(0),
-      model_flag_(false),
-      machine_owner_(this),
-      machine_(&machine_owner_, &Pool()) {}
+    : model_info_(), model_type_(0), model_id_(0), model_flag_(false) {}
 
 CMetadataModelBase1::~CMetadataModelBase1() {
   // The concrete part is gone: end a worker left running without a hook.
-  machine_.Shutdown();
+  Shutdown();
   SysUtils::ScopedLock lock(&ModelLock);
   ModelProperties.clear();
   ChannelTypeProperties.clear();
@@ -47,98 +42,41 @@ void CMetadataModelBase1::DefineModel() {
 // ---------------------------------------------------------------- life cycle
 
 bool CMetadataModelBase1::OpenModel() {
-  return NoThrow([&] { return machine_.Open(); });
+  return NoThrow([&] { return Open(); });
 }
 
 bool CMetadataModelBase1::CloseModel() {
-  return NoThrow([&] { return machine_.Close(); });
+  return NoThrow([&] { return Close(); });
 }
 
 bool CMetadataModelBase1::StartModel(bool wait) {
   return NoThrow([&] {
     // Armed with the post, before the wait, so that a stop requested while
     // this start waits (from a callback, or another host thread) disarms it.
-    const bool completed = machine_.Post(kMessageStart, wait, true);
-    return wait ? completed && machine_.State() == kModelRunning : true;
+    const bool completed = Post(kMessageStart, wait, Restart::kArm);
+    return wait ? completed && State() == kModelRunning : true;
   });
 }
 
 bool CMetadataModelBase1::StopModel(bool wait) {
   return NoThrow([&] {
-    machine_.SetAutoRestart(false);
-    const bool completed = machine_.Post(kMessageStop, wait, false);
-    return wait ? completed && machine_.State() == kModelStopped : true;
+    // Disarmed with the post, so that no restart decided later undoes it.
+    const bool completed = Post(kMessageStop, wait, Restart::kDisarm);
+    return wait ? completed && State() == kModelStopped : true;
   });
 }
 
 bool CMetadataModelBase1::GetModelState(int* out) {
   if (out == nullptr) return false;
-  *out = machine_.State();
+  *out = State();
   return true;
 }
 
-void CMetadataModelBase1::SetAutoRestart(bool enabled) {
-  machine_.SetAutoRestart(enabled);
-}
+void CMetadataModelBase1::SetAutoRestart(bool enabled) { ArmRestart(enabled); }
 
-bool CMetadataModelBase1::PostRequest(int32_t type, bool wait) {
-  return machine_.Post(type, wait, false);
-}
-
-void CMetadataModelBase1::Run() { machine_.RunWorker(); }
-
-// ---------------------------------------------------------------- machine
-
-bool CMetadataModelBase1::MachineOwner::StartWorker() {
-  return model_->Start();
-}
-
-bool CMetadataModelBase1::MachineOwner::EndWorker() {
-  // A worker already gone (a close whose OnClose failed) only needs its
-  // join, so that the close can be tried again. A worker cannot end itself
-  // by the mailbox; its join then fails at once.
-  if (!model_->IsRunning()) return model_->Join();
-  const bool told =
-      model_->SendCommand(StartStopMachine::kExitCommand, nullptr);
-  const bool joined = model_->Join();
-  return told && joined;
-}
-
-bool CMetadataModelBase1::MachineOwner::WorkerAlive() const {
-  return model_->IsRunning();
-}
-
-bool CMetadataModelBase1::MachineOwner::OnWorkerThread() const {
-  return model_->IsCurrentThread();
-}
-
-bool CMetadataModelBase1::MachineOwner::TakeCommand(int32_t* command) {
-  return model_->PollCommand(command);
-}
-
-void CMetadataModelBase1::MachineOwner::AnswerCommand(int32_t value) {
-  model_->Reply(value);
-}
-
-bool CMetadataModelBase1::MachineOwner::OpenHook() {
-  return NoThrow([&] { return model_->OnOpen(); });
-}
-
-bool CMetadataModelBase1::MachineOwner::CloseHook() {
-  return NoThrow([&] { return model_->OnClose(); });
-}
-
-bool CMetadataModelBase1::MachineOwner::StartHook() {
-  return NoThrow([&] { return model_->OnStart(); });
-}
-
-bool CMetadataModelBase1::MachineOwner::StopHook() {
-  return NoThrow([&] { return model_->OnStop(); });
-}
-
-void CMetadataModelBase1::MachineOwner::SendStateCode(int code) {
+void CMetadataModelBase1::SendStateCode(int code) {
   NoThrow([&] {
-    model_->Notify(code);
+    Notify(code);
     return true;
   });
 }

@@ -2,8 +2,8 @@
 // The generic half of every model: the host interface for everything that
 // does not depend on the server, and abstract hooks for the concrete model.
 // The start/stop machine (worker, request queue, state, restart, close
-// sequence, own-thread rule) lives in StartStopMachine; this class lends it
-// the worker thread (its own AprThreadWorker) and the hooks, and delegates.
+// sequence, own-thread rule) is the StartStopMachine base, which is this
+// model's worker thread; the life-cycle operations delegate to it.
 // Two meanings of running, never to be confused: IsRunning() is the worker
 // thread being alive (open model); GetModelState() == kModelRunning is the
 // model serving its server.
@@ -14,8 +14,8 @@
 // the schemas and the arrays handed out; the machine has its own. ModelLock
 // is never held while waiting for the worker, while a hook opens, closes,
 // starts or stops the connection, or while a host callback runs. The callback
-// pairs and the last error text have small locks of their own; modelFlag and
-// modelId are atomics. The descriptive fields are written during
+// pairs and the last error text have small locks of their own; model_flag_
+// and model_id_ are atomics. The descriptive fields are written during
 // construction only and then read without a lock.
 #ifndef PLUGIN_METADATA_MODEL_BASE_H_
 #define PLUGIN_METADATA_MODEL_BASE_H_
@@ -32,22 +32,15 @@
 #include "plugin/channel_tree.h"
 #include "plugin/delivery.h"
 #include "plugin/handed_out_arrays.h"
-#include "plugin/metadata_message_queue.h"
 #include "plugin/model_descriptors.h"
 #include "plugin/start_stop_machine.h"
 #include "properties/name_value_pair.h"
 #include "properties/property_list.h"
-#include "sysutils/apr_thread_worker.h"
 #include "sysutils/critical_section.h"
 #include "sysutils/thread_annotations.h"
 
-class CMetadataModelBase1 : public IPluginModel2,
-                            public SysUtils::AprThreadWorker {
+class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
  public:
-  static constexpr uint32_t kCycleMs = StartStopMachine::kCycleMs;
-  static constexpr int32_t kExitCommand = StartStopMachine::kExitCommand;
-  static constexpr int32_t kRefused = StartStopMachine::kRefused;
-
   CMetadataModelBase1();
   ~CMetadataModelBase1() override;
 
@@ -140,7 +133,7 @@ class CMetadataModelBase1 : public IPluginModel2,
   // True on the worker thread or on a thread inside a delivery function:
   // such a thread never waits for the worker, and may neither close nor
   // release the model.
-  bool OnOwnThread() const { return machine_.OnOwnThread(); }
+  using StartStopMachine::OnOwnThread;
 
  protected:
   // Positions 51-56: definition hooks, called by the concrete constructor.
@@ -151,14 +144,15 @@ class CMetadataModelBase1 : public IPluginModel2,
   virtual bool DefineProperties() = 0;
   virtual bool DefineGenericChannelType() = 0;
 
-  // Positions 57-60: the connection hooks, run without ModelLock. OnOpen and
-  // OnClose run on the host thread that opens or closes; OnStart and OnStop
-  // only on the worker, a close's stop included. OnStart sets the last error
-  // text when it fails. An exception from a hook counts as false.
-  virtual bool OnOpen() = 0;
-  virtual bool OnClose() = 0;
-  virtual bool OnStart() = 0;
-  virtual bool OnStop() = 0;
+  // Positions 57-60: the machine's connection hooks, declared again here to
+  // hold these positions. Run without ModelLock. OnOpen and OnClose run on
+  // the host thread that opens or closes; OnStart and OnStop only on the
+  // worker, a close's stop included. OnStart sets the last error text when
+  // it fails. An exception from a hook counts as false.
+  bool OnOpen() override = 0;
+  bool OnClose() override = 0;
+  bool OnStart() override = 0;
+  bool OnStop() override = 0;
 
   // Positions 61-62: further definition hooks.
   virtual bool DefineMetadataSchemas() = 0;
@@ -184,10 +178,6 @@ class CMetadataModelBase1 : public IPluginModel2,
   // Sends the text to the metadata callback when both the function and the
   // context are registered (not null).
   void SendMetadata(int64_t channel_id, const char* text, int length);
-  bool AutoRestartArmed() const { return machine_.AutoRestartArmed(); }
-  // Queues a request of that type without arming the restart; see
-  // StartStopMachine::Post.
-  bool PostRequest(int32_t type, bool wait);
   // The type's default values, one pair per property in order; a type
   // without a property set gets an empty one.
   bool CollectDefaultSettings(const std::string& type_id,
@@ -229,33 +219,8 @@ class CMetadataModelBase1 : public IPluginModel2,
   friend void DeliverConnectionMarker(const char* text, int length,
                                       CMetadataModelBase1* model);
 
-  // Lends the machine this model's worker thread and hooks.
-  class MachineOwner : public StartStopMachine::Owner {
-   public:
-    explicit MachineOwner(CMetadataModelBase1* model) : model_(model) {}
-    bool StartWorker() override;
-    bool EndWorker() override;
-    bool WorkerAlive() const override;
-    bool OnWorkerThread() const override;
-    bool TakeCommand(int32_t* command) override;
-    void AnswerCommand(int32_t value) override;
-    bool OpenHook() override;
-    bool CloseHook() override;
-    bool StartHook() override;
-    bool StopHook() override;
-    void SendStateCode(int code) override;
-
-   private:
-    CMetadataModelBase1* const model_;
-  };
-
-  // The worker thread's body: the machine's loop.
-  void Run() final;
-  // The worker sleeps on the machine's event, not on the mailbox.
-  void CommandPosted() final { machine_.Wake(); }
-
-  MachineOwner machine_owner_;
-  StartStopMachine machine_;
+  // The machine's state codes go to the host like every other code.
+  void SendStateCode(int code) final;
 };
 
 #endif  // PLUGIN_METADATA_MODEL_BASE_H_

@@ -6,10 +6,16 @@
 
 constexpr uint64_t kRestartDelayMs = 10000;
 
-// True when more than kRestartDelayMs passed from the stamp to now, the two
-// tick values taken as an unsigned 64-bit difference.
+// True when more than kRestartDelayMs passed from the stamp to now, both
+// read from the 64-bit monotonic clock and taken as an unsigned difference.
 constexpr bool RestartDue(uint64_t now_ms, uint64_t stamp_ms) {
   return now_ms - stamp_ms > kRestartDelayMs;
+}
+
+// What is left of the delay, for a stamp no later than now; 0 once due.
+constexpr uint64_t RestartDelayLeftMs(uint64_t now_ms, uint64_t stamp_ms) {
+  return RestartDue(now_ms, stamp_ms) ? 0
+                                      : kRestartDelayMs - (now_ms - stamp_ms);
 }
 
 #endif  // PLUGIN_RESTART_DUE_H_

@@ -1,9 +1,12 @@
 #include "plugin/start_stop_machine.h"
 
+#include <utility>
+
 #include "mds/plugin_model.h"
 #include "plugin/no_throw.h"
 #include "plugin/restart_due.h"
 #include "sysutils/sleep.h"
+#include "sysutils/status.h"
 #include "sysutils/tick_count.h"
 
 namespace {
@@ -23,50 +26,72 @@ class CompletionGuard {
 
 }  // namespace
 
-StartStopMachine::StartStopMachine(Owner* owner, SysUtils::AprPool* pool)
-    : owner_(owner),
-      accepting_(false),
-      state_(kModelStopped),
+StartStopMachine::StartStopMachine()
+    : accepting_(false),
       opened_(false),
-      stop_on_exit_(false),
+      closing_(false),
+      state_(kModelStopped),
       auto_restart_(false),
-      restart_stamp_(0),
-      delivery_thread_(std::thread::id()),
-      wake_(pool) {}
+      restart_stamp_ms_(0),
+      wake_(&Pool()) {}
+
+StartStopMachine::~StartStopMachine() = default;
 
 StartStopMachine::DeliveryScope::DeliveryScope(StartStopMachine* machine)
-    : machine_(machine), previous_(machine->delivery_thread_.load()) {
-  machine_->delivery_thread_.store(std::this_thread::get_id());
+    : machine_(machine) {
+  SysUtils::ScopedLock lock(&machine_->MachineLock);
+  previous_ = machine_->delivery_thread_;
+  machine_->delivery_thread_ = std::this_thread::get_id();
 }
 
 StartStopMachine::DeliveryScope::~DeliveryScope() {
-  machine_->delivery_thread_.store(previous_);
+  SysUtils::ScopedLock lock(&machine_->MachineLock);
+  machine_->delivery_thread_ = previous_;
 }
 
 bool StartStopMachine::OnOwnThread() const {
-  return owner_->OnWorkerThread() ||
-         delivery_thread_.load() == std::this_thread::get_id();
+  if (IsCurrentThread()) return true;
+  SysUtils::ScopedLock lock(&MachineLock);
+  return delivery_thread_ == std::this_thread::get_id();
+}
+
+int StartStopMachine::State() const {
+  SysUtils::ScopedLock lock(&MachineLock);
+  return state_;
+}
+
+bool StartStopMachine::Opened() const {
+  SysUtils::ScopedLock lock(&MachineLock);
+  return opened_;
+}
+
+bool StartStopMachine::AutoRestartArmedForTest() const {
+  SysUtils::ScopedLock lock(&MachineLock);
+  return auto_restart_;
+}
+
+void StartStopMachine::SetRestartProbeForTest(std::function<void()> probe) {
+  SysUtils::ScopedLock lock(&MachineLock);
+  restart_probe_ = std::move(probe);
 }
 
 // ---------------------------------------------------------------- open, close
 
 bool StartStopMachine::Open() {
   // Close may hold LifeLock while it waits for this very thread.
-  if (OnOwnThread()) return opened_.load();
+  if (OnOwnThread()) return Opened();
   SysUtils::ScopedLock life(&LifeLock);
-  if (opened_.load()) return true;
-  if (!owner_->OpenHook()) return false;
-  if (!owner_->StartWorker()) {
-    owner_->CloseHook();  // a failed open leaves nothing behind
+  if (Opened()) return true;
+  if (!NoThrow([this] { return OnOpen(); })) return false;
+  if (!Start()) {
+    NoThrow([this] { return OnClose(); });  // a failed open leaves nothing
     return false;
   }
-  {
-    // A fresh open starts with nothing armed: only a StartModel starts.
-    SysUtils::ScopedLock lock(&QueueLock);
-    auto_restart_.store(false);
-    accepting_ = true;
-  }
-  opened_.store(true);
+  SysUtils::ScopedLock lock(&MachineLock);
+  // A fresh open starts with nothing armed: only a StartModel starts.
+  auto_restart_ = false;
+  accepting_ = true;
+  opened_ = true;
   return true;
 }
 
@@ -74,100 +99,136 @@ bool StartStopMachine::Close() {
   // The worker cannot be ended from a thread it runs on or waits for.
   if (OnOwnThread()) return false;
   SysUtils::ScopedLock life(&LifeLock);
-  if (!opened_.load()) return true;
-  Disarm();
-  stop_on_exit_.store(true);
-  const bool ended = owner_->EndWorker();
-  stop_on_exit_.store(false);
-  if (!ended) return false;
-  if (!owner_->CloseHook()) return false;
-  opened_.store(false);
+  if (!Opened()) return true;
+  Disarm(true);
+  const bool ended = End();
+  {
+    SysUtils::ScopedLock lock(&MachineLock);
+    closing_ = false;
+  }
+  if (!ended || !NoThrow([this] { return OnClose(); })) return false;
+  SysUtils::ScopedLock lock(&MachineLock);
+  opened_ = false;
   return true;
 }
 
-void StartStopMachine::Disarm() {
+void StartStopMachine::Disarm(bool closing) {
   CMetadataMessageQueue discarded;
   {
-    SysUtils::ScopedLock lock(&QueueLock);
+    SysUtils::ScopedLock lock(&MachineLock);
     accepting_ = false;
+    closing_ = closing;
     discarded.swap(requests_);
-    auto_restart_.store(false);
+    auto_restart_ = false;
   }
   for (CMetadataMessage& request : discarded) request.Complete();
 }
 
 void StartStopMachine::Shutdown() {
-  Disarm();
-  owner_->EndWorker();
+  Disarm(false);
+  End();
 }
 
 // ---------------------------------------------------------------- requests
 
-void StartStopMachine::SetAutoRestart(bool enabled) {
-  // The stamp first: the worker never sees the restart armed with an old one.
-  if (enabled) restart_stamp_.store(SysUtils::TickCountMs());
-  auto_restart_.store(enabled);
+void StartStopMachine::ArmRestart(bool enabled) {
+  SysUtils::ScopedLock lock(&MachineLock);
+  ArmRestartLocked(enabled);
   wake_.Signal();
 }
 
-void StartStopMachine::PostLocked(int32_t type, SysUtils::AprCond* done,
-                                  bool arm) {
+void StartStopMachine::ArmRestartLocked(bool enabled) {
+  if (enabled) restart_stamp_ms_ = SysUtils::MonotonicMs();
+  auto_restart_ = enabled;
+}
+
+bool StartStopMachine::PostLocked(int32_t type, SysUtils::AprCond* done,
+                                  Restart restart) {
+  // A stop disarms even a model that takes no requests.
+  if (restart == Restart::kDisarm) ArmRestartLocked(false);
+  if (!accepting_) return false;
   requests_.Post(type, done);
-  if (arm) SetAutoRestart(true);
+  if (restart == Restart::kArm) ArmRestartLocked(true);
   wake_.Signal();
+  return true;
 }
 
-bool StartStopMachine::Post(int32_t type, bool wait, bool arm) {
+bool StartStopMachine::Post(int32_t type, bool wait, Restart restart) {
   if (wait && !OnOwnThread()) {
     SysUtils::AprCond done;
     if (done.IsValid()) {
       {
-        SysUtils::ScopedLock lock(&QueueLock);
-        if (!accepting_) return false;
-        PostLocked(type, &done, arm);
+        SysUtils::ScopedLock lock(&MachineLock);
+        if (!PostLocked(type, &done, restart)) return false;
       }
       return AwaitCompletion(&done);
     }
   }
   // Nobody waits: on the model's own threads, or when no event could be made.
-  SysUtils::ScopedLock lock(&QueueLock);
-  if (accepting_) PostLocked(type, nullptr, arm);
+  SysUtils::ScopedLock lock(&MachineLock);
+  PostLocked(type, nullptr, restart);
   return !wait;
 }
 
 bool StartStopMachine::AwaitCompletion(SysUtils::AprCond* done) {
   for (;;) {
-    if (done->TimedWait(kWaitCheckMs)) return true;
-    if (owner_->WorkerAlive()) continue;
-    SysUtils::ScopedLock lock(&QueueLock);
+    if (AwaitWhileRunning(done)) return true;
+    SysUtils::ScopedLock lock(&MachineLock);
     if (requests_.Withdraw(done)) return false;
     // Taken: the worker completes what it takes before it can end.
   }
 }
 
+// ---------------------------------------------------------------- restart
+
+bool StartStopMachine::RestartArmedLocked() const {
+  return auto_restart_ && accepting_ && state_ == kModelStopped;
+}
+
+bool StartStopMachine::RestartDueLocked(uint64_t now_ms) const {
+  return RestartArmedLocked() && RestartDue(now_ms, restart_stamp_ms_);
+}
+
+void StartStopMachine::MaybeScheduleRestartLocked(uint64_t now_ms) {
+  if (!RestartDueLocked(now_ms)) return;
+  if (restart_probe_) restart_probe_();
+  PostLocked(kMessageStart, nullptr, Restart::kArm);
+}
+
+int64_t StartStopMachine::IdleMsLocked(uint64_t now_ms) const {
+  if (accepting_ && !requests_.empty()) return 0;
+  if (!RestartArmedLocked()) return kUntilWoken;
+  if (RestartDue(now_ms, restart_stamp_ms_)) return 0;
+  // The stamp is no later than now: both are read under the lock.
+  return static_cast<int64_t>(RestartDelayLeftMs(now_ms, restart_stamp_ms_) +
+                              kRestartMarginMs);
+}
+
 // ---------------------------------------------------------------- worker
 
-void StartStopMachine::Wake() { wake_.Signal(); }
-
-void StartStopMachine::RunWorker() {
+void StartStopMachine::Run() {
   int32_t command = 0;
-  uint64_t next_cycle_ms = SysUtils::TickCountMs();
+  uint64_t next_cycle_ms = SysUtils::MonotonicMs();
   for (;;) {
-    if (owner_->TakeCommand(&command)) {
+    if (PollCommand(&command)) {
       if (command == kExitCommand) break;
-      owner_->AnswerCommand(kRefused);
+      Reply(SysUtils::kRefused);
       continue;
     }
-    const uint64_t now_ms = SysUtils::TickCountMs();
-    if (!CycleDue(now_ms)) {
-      SleepUntilWork(now_ms);
-      continue;
+    uint64_t now_ms = 0;
+    int64_t idle_ms = 0;
+    {
+      SysUtils::ScopedLock lock(&MachineLock);
+      now_ms = SysUtils::MonotonicMs();
+      idle_ms = IdleMsLocked(now_ms);
     }
-    // Signed: a cycle that is due already must not wait out a wrapped sum.
-    const int64_t wait_ms = static_cast<int64_t>(next_cycle_ms - now_ms);
-    if (wait_ms > 0) {
-      // Posts wake the worker here too; only a command cuts the spacing.
-      Doze(wait_ms);
+    // A cycle after a quiet spell runs at once, the next kCycleMs later;
+    // posts wake the worker in between too, only a command cuts the spacing.
+    if (idle_ms == 0 && now_ms < next_cycle_ms) {
+      idle_ms = static_cast<int64_t>(next_cycle_ms - now_ms);
+    }
+    if (idle_ms != 0) {
+      Doze(idle_ms);
       continue;
     }
     next_cycle_ms = now_ms + kCycleMs;
@@ -178,42 +239,25 @@ void StartStopMachine::RunWorker() {
     });
   }
   // Close's stop runs here, so the host's closing thread sees no callback.
-  const int previous = state_.load();
-  if (stop_on_exit_.load() && previous != kModelStopped) {
-    HandleStop();
-    NotifyStateChange(previous, state_.load());
-  }
-  owner_->AnswerCommand(0);
-}
-
-bool StartStopMachine::CycleDue(uint64_t now_ms) {
+  int previous = kModelStopped;
+  bool closing = false;
   {
-    SysUtils::ScopedLock lock(&QueueLock);
-    if (accepting_ && !requests_.empty()) return true;
+    SysUtils::ScopedLock lock(&MachineLock);
+    previous = state_;
+    closing = closing_;
   }
-  return auto_restart_.load() && state_.load() == kModelStopped &&
-         RestartDue(now_ms, restart_stamp_.load());
-}
-
-void StartStopMachine::SleepUntilWork(uint64_t now_ms) {
-  if (auto_restart_.load() && state_.load() == kModelStopped) {
-    // Not due yet (CycleDue said so), so the remainder is at least the margin.
-    const uint64_t elapsed_ms = now_ms - restart_stamp_.load();
-    const uint64_t remaining_ms =
-        elapsed_ms > kRestartDelayMs
-            ? kRestartMarginMs
-            : kRestartDelayMs + kRestartMarginMs - elapsed_ms;
-    Doze(static_cast<int64_t>(remaining_ms));
-    return;
+  if (closing && previous != kModelStopped) {
+    HandleStop();
+    NotifyStateChange(previous, State());
   }
-  Doze(-1);
+  Reply(SysUtils::kSuccess);
 }
 
 void StartStopMachine::Doze(int64_t timeout_ms) {
   // Without its event (APR could not make it) the worker polls as it did.
   if (!wake_.IsValid()) {
     SysUtils::SleepMs(kCycleMs);
-  } else if (timeout_ms < 0) {
+  } else if (timeout_ms == kUntilWoken) {
     wake_.Wait();
   } else {
     wake_.TimedWait(timeout_ms);
@@ -225,16 +269,18 @@ void StartStopMachine::RunCycle() {
   int previous = kModelStopped;
   bool taken = false;
   {
-    SysUtils::ScopedLock lock(&QueueLock);
-    previous = state_.load();
+    SysUtils::ScopedLock lock(&MachineLock);
+    previous = state_;
     taken = accepting_ && requests_.Take(&request);
   }
   if (taken) HandleRequest(&request);
-  NotifyStateChange(previous, state_.load());
-  if (auto_restart_.load() && state_.load() == kModelStopped &&
-      RestartDue(SysUtils::TickCountMs(), restart_stamp_.load())) {
-    Post(kMessageStart, false, true);
+  int current = kModelStopped;
+  {
+    SysUtils::ScopedLock lock(&MachineLock);
+    current = state_;
+    MaybeScheduleRestartLocked(SysUtils::MonotonicMs());
   }
+  NotifyStateChange(previous, current);
 }
 
 void StartStopMachine::HandleRequest(CMetadataMessage* request) {
@@ -252,22 +298,27 @@ void StartStopMachine::HandleRequest(CMetadataMessage* request) {
 }
 
 void StartStopMachine::HandleStart() {
-  if (state_.load() != kModelStopped) return;
-  state_.store(kModelStarting);
-  const bool started = owner_->StartHook();
-  state_.store(started ? kModelRunning : kModelStopped);
+  {
+    SysUtils::ScopedLock lock(&MachineLock);
+    if (state_ != kModelStopped) return;
+    state_ = kModelStarting;
+  }
+  const bool started = NoThrow([this] { return OnStart(); });
+  SysUtils::ScopedLock lock(&MachineLock);
+  state_ = started ? kModelRunning : kModelStopped;
 }
 
 void StartStopMachine::HandleStop() {
-  if (state_.load() == kModelStopped) return;
-  owner_->StopHook();  // the state becomes 0 whatever it says
-  state_.store(kModelStopped);
+  if (State() == kModelStopped) return;
+  NoThrow([this] { return OnStop(); });  // stopped whatever it says
+  SysUtils::ScopedLock lock(&MachineLock);
+  state_ = kModelStopped;
 }
 
 void StartStopMachine::NotifyStateChange(int previous, int current) {
   if (previous == kModelStopped && current == kModelRunning) {
-    owner_->SendStateCode(kNotifyConnectionRestored);
+    SendStateCode(kNotifyConnectionRestored);
   } else if (previous == kModelRunning && current == kModelStopped) {
-    owner_->SendStateCode(kNotifyConnectionLost);
+    SendStateCode(kNotifyConnectionLost);
   }
 }

@@ -1,73 +1,60 @@
 // DESIGN
-// The model's start/stop machine: opening and closing, the request queue,
-// the state and its notifications, the automatic restart and the rule of the
-// model's own threads. Owned by the model base, which lends it the worker
-// thread and the hooks through Owner. Host threads call Open, Close and Post;
-// the worker runs RunWorker; the receiver enters only through DeliveryScope.
-// - Worker and cycle: the worker sleeps on wake_, which every post, command
-//   and SetAutoRestart signals; while a restart is armed on a stopped model
-//   the sleep also ends kRestartMarginMs after the restart falls due. A
-//   command (0 ends the loop, any other is answered kRefused) is taken at
-//   once. A cycle takes at most one request, runs its handler, sends the
-//   state-change code and queues the automatic restart when it is due; a
-//   cycle after a quiet spell runs at once, the next no sooner than kCycleMs
-//   after it, so requests are handled in order and kCycleMs apart. Only the
-//   worker writes state_.
-// - Request queue: FIFO under QueueLock, which is held only to post, take or
-//   withdraw. accepting_ is true only between a successful Open and the start
-//   of Close: a post while it is false queues nothing and arms nothing.
-// - State and notifications: stopped -> running sends 3601, running ->
-//   stopped sends 3600, both on the worker thread, never under a lock.
-// - Automatic restart: a start arms it with a fresh stamp in the same
-//   QueueLock section as its post; a stop or Close disarms it.
+// The model's start/stop machine: the part of the model base that is its
+// worker thread. It opens and closes the model, runs the request queue,
+// keeps the state, sends the state codes, restarts automatically and keeps
+// the rule of the model's own threads. It drives the model through the four
+// connection hooks and SendStateCode; everything else is its own.
+// - State: every field below sits under MachineLock, held only for a few
+//   reads and writes, never while a hook or a callback runs. Only the worker
+//   writes state_.
+// - Two channels reach the worker, and they meet in Run, which looks at the
+//   mailbox before every cycle. The mailbox (the AprThreadWorker base)
+//   carries commands: kExitCommand ends the loop, any other is answered
+//   kRefused. It is apart from the queue so that a close is taken at once
+//   and never waits behind requests or their spacing. The request queue
+//   carries starts and stops from the host: FIFO, one request per cycle,
+//   cycles kCycleMs apart, so that they are handled in order and spaced.
+//   Both wake the worker through wake_, as do ArmRestart and a restart
+//   falling due; the worker sleeps on nothing else.
+// - Time: every interval (the spacing, the restart delay) is read from the
+//   64-bit MonotonicMs, which neither wraps nor follows the wall clock.
+// - Start: StartModel posts a start and arms the restart with a fresh stamp,
+//   in one MachineLock section. The worker runs OnStart: 3601 when it
+//   succeeds; when it fails the model stays stopped and armed.
+// - Stop: StopModel disarms and posts a stop in one MachineLock section. The
+//   worker runs OnStop and sends 3600 when the model was running.
+// - Restart: decided by MaybeScheduleRestartLocked at the end of every cycle,
+//   under MachineLock, from RestartDueLocked alone (armed, open, stopped and
+//   the delay passed); it posts a start like StartModel's. A stop's disarm
+//   is ordered with that decision by the lock: a stop either comes first and
+//   nothing is posted, or its request queues behind the restart and wins.
 // - Close: refused on the model's own threads. It stops accepting, discards
-//   the queue (releasing their waiters) and disarms, then tells the worker to
-//   end: the worker stops a running model itself (OnStop, 3600) before it
-//   replies, so every callback comes from the plug-in's own threads, and no
-//   callback runs during a Close of a model that is not running.
+//   the queue (releasing its waiters), disarms and sends kExitCommand: the
+//   worker stops a running model itself (OnStop, 3600) before it replies,
+//   so every callback comes from the plug-in's own threads. Then OnClose.
 // - Own threads: the worker, and a thread inside DeliveryScope. They never
 //   wait for the worker, and may not close or release the model.
 // LifeLock serialises Open and Close; it is never taken on an own thread.
 #ifndef PLUGIN_START_STOP_MACHINE_H_
 #define PLUGIN_START_STOP_MACHINE_H_
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 #include "plugin/metadata_message_queue.h"
 #include "sysutils/apr_cond.h"
+#include "sysutils/apr_thread_worker.h"
 #include "sysutils/critical_section.h"
 #include "sysutils/thread_annotations.h"
 
-class StartStopMachine {
+class StartStopMachine : public SysUtils::AprThreadWorker {
  public:
   // One cycle of the worker loop.
-  static constexpr uint32_t kCycleMs = 100;
-  // The worker's exit command, and its answer to every other command.
-  static constexpr int32_t kExitCommand = 0;
-  static constexpr int32_t kRefused = -1;
+  static constexpr uint64_t kCycleMs = 100;
 
-  // What the machine drives: the worker thread it runs on and the model's
-  // hooks. Implemented by the model base.
-  class Owner {
-   public:
-    virtual ~Owner() = default;
-    // The worker thread: started, told to end (command 0) and joined.
-    virtual bool StartWorker() = 0;
-    virtual bool EndWorker() = 0;
-    // Worker alive: the thread runs, whatever the model's state.
-    virtual bool WorkerAlive() const = 0;
-    virtual bool OnWorkerThread() const = 0;
-    // Worker thread only: the mailbox.
-    virtual bool TakeCommand(int32_t* command) = 0;
-    virtual void AnswerCommand(int32_t value) = 0;
-    virtual bool OpenHook() = 0;
-    virtual bool CloseHook() = 0;
-    virtual bool StartHook() = 0;
-    virtual bool StopHook() = 0;
-    virtual void SendStateCode(int code) = 0;
-  };
+  // What a request does to the automatic restart, in its post's section.
+  enum class Restart { kKeep, kArm, kDisarm };
 
   // Marks the current thread as one of the model's own while it delivers;
   // one receiver thread per model.
@@ -80,14 +67,29 @@ class StartStopMachine {
 
    private:
     StartStopMachine* const machine_;
-    const std::thread::id previous_;
+    std::thread::id previous_;
   };
 
-  // The machine's event is made in pool (the owner's, which outlives it).
-  StartStopMachine(Owner* owner, SysUtils::AprPool* pool);
+  StartStopMachine();
   StartStopMachine(const StartStopMachine&) = delete;
   StartStopMachine& operator=(const StartStopMachine&) = delete;
+  ~StartStopMachine() override;
 
+  // True on the worker thread or on a thread inside DeliveryScope.
+  bool OnOwnThread() const;
+  int State() const;
+
+  // Test seams.
+  // Queues a request without touching the restart; see Post.
+  bool PostRequestForTest(int32_t type, bool wait) {
+    return Post(type, wait, Restart::kKeep);
+  }
+  bool AutoRestartArmedForTest() const;
+  // Runs on the worker, under MachineLock, when a restart is found due and
+  // before it is posted.
+  void SetRestartProbeForTest(std::function<void()> probe);
+
+ protected:
   // Any host thread. On an own thread: whether the model is open, nothing
   // else.
   bool Open();
@@ -97,62 +99,71 @@ class StartStopMachine {
   // completed it; false at once (nothing queued) when the model is not
   // accepting requests; false on an own thread (the request is queued
   // without a wait); false when the worker ended before taking it (the
-  // request is withdrawn). `arm` arms the automatic restart together with
-  // the post.
-  bool Post(int32_t type, bool wait, bool arm);
+  // request is withdrawn).
+  bool Post(int32_t type, bool wait, Restart restart);
   // Arms (with a fresh stamp) or disarms the automatic restart.
-  void SetAutoRestart(bool enabled);
-  // The destructor's backstop: no more requests, worker told to end without
-  // running a hook, and joined.
+  void ArmRestart(bool enabled);
+  // The destructor's backstop: no more requests, the worker told to end
+  // without running a hook, and joined.
   void Shutdown();
 
-  // The worker thread's body.
-  void RunWorker();
-  // Any thread: the worker looks at its mailbox, queue and restart again.
-  void Wake();
-
-  int State() const { return state_.load(); }
-  bool Opened() const { return opened_.load(); }
-  bool AutoRestartArmed() const { return auto_restart_.load(); }
-  bool OnOwnThread() const;
+  // The hooks the machine drives; a throw counts as false. OnOpen and
+  // OnClose run on the host thread that opens or closes, OnStart and OnStop
+  // on the worker.
+  virtual bool OnOpen() = 0;
+  virtual bool OnClose() = 0;
+  virtual bool OnStart() = 0;
+  virtual bool OnStop() = 0;
+  // 3600 and 3601, on the worker, never under a lock.
+  virtual void SendStateCode(int code) = 0;
 
  private:
-  // How often a waiting poster checks that the worker still runs.
-  static constexpr int64_t kWaitCheckMs = 50;
   // How long after the restart falls due the sleeping worker wakes for it.
   static constexpr uint64_t kRestartMarginMs = 100;
+  // A doze without end.
+  static constexpr int64_t kUntilWoken = -1;
 
-  // Whether a cycle has work: a queued request or a restart that is due.
-  bool CycleDue(uint64_t now_ms);
-  // Sleeps until woken, or until a restart armed on a stopped model is due.
-  void SleepUntilWork(uint64_t now_ms);
-  // Waits on wake_ for at most timeout_ms, or without end when negative.
+  void Run() final;
+  void CommandPosted() final { wake_.Signal(); }
+
+  // The one restart condition: armed on an open, stopped model, the delay
+  // passed since the stamp.
+  bool RestartArmedLocked() const REQUIRES(MachineLock);
+  bool RestartDueLocked(uint64_t now_ms) const REQUIRES(MachineLock);
+  // At the end of every cycle: posts the restart when it is due.
+  void MaybeScheduleRestartLocked(uint64_t now_ms) REQUIRES(MachineLock);
+  // How long the worker may sleep: 0 when a request or a restart is due.
+  int64_t IdleMsLocked(uint64_t now_ms) const REQUIRES(MachineLock);
+  bool PostLocked(int32_t type, SysUtils::AprCond* done, Restart restart)
+      REQUIRES(MachineLock);
+  void ArmRestartLocked(bool enabled) REQUIRES(MachineLock);
+
+  // Waits on wake_ for at most timeout_ms, or until woken (kUntilWoken).
   void Doze(int64_t timeout_ms);
-
   void RunCycle();
   void HandleRequest(CMetadataMessage* request);
   void HandleStart();
   void HandleStop();
   void NotifyStateChange(int previous, int current);
   bool AwaitCompletion(SysUtils::AprCond* done);
-  // Stops accepting and discards every queued request, releasing its
-  // waiter; disarms the restart.
-  void Disarm();
-  // REQUIRES: QueueLock held.
-  void PostLocked(int32_t type, SysUtils::AprCond* done, bool arm)
-      REQUIRES(QueueLock);
+  // Stops accepting, discards every queued request (releasing its waiter)
+  // and disarms; closing makes the worker stop a running model as it ends.
+  void Disarm(bool closing);
+  bool Opened() const;
 
-  Owner* const owner_;
   SysUtils::CriticalSection LifeLock;
-  SysUtils::CriticalSection QueueLock;
-  CMetadataMessageQueue requests_ GUARDED_BY(QueueLock);
-  bool accepting_ GUARDED_BY(QueueLock);
-  std::atomic<int> state_;
-  std::atomic<bool> opened_;
-  std::atomic<bool> stop_on_exit_;  // set by Close before the exit command
-  std::atomic<bool> auto_restart_;
-  std::atomic<uint64_t> restart_stamp_;
-  std::atomic<std::thread::id> delivery_thread_;
+  mutable SysUtils::CriticalSection MachineLock;
+  CMetadataMessageQueue requests_ GUARDED_BY(MachineLock);
+  // Between a successful Open and the start of Close: a post while false
+  // queues nothing and arms nothing.
+  bool accepting_ GUARDED_BY(MachineLock);
+  bool opened_ GUARDED_BY(MachineLock);
+  bool closing_ GUARDED_BY(MachineLock);
+  int state_ GUARDED_BY(MachineLock);
+  bool auto_restart_ GUARDED_BY(MachineLock);
+  uint64_t restart_stamp_ms_ GUARDED_BY(MachineLock);
+  std::thread::id delivery_thread_ GUARDED_BY(MachineLock);
+  std::function<void()> restart_probe_ GUARDED_BY(MachineLock);
   SysUtils::AprCond wake_;
 };
 

@@ -2,7 +2,9 @@
 // that arrive before anybody waits collapse into one. Any thread may signal
 // or wait. An event lives in its owner's pool (a model holds several, and a
 // pool each cost more than everything else they need) or, made without one,
-// in a pool of its own.
+// in a pool of its own. Timed waits follow the monotonic clock: a step of the
+// wall clock neither shortens nor lengthens them. The lock and condition are
+// the platform's (unix/ and win32/ make them).
 #ifndef SYSUTILS_APR_COND_H_
 #define SYSUTILS_APR_COND_H_
 
@@ -12,8 +14,6 @@
 #include "sysutils/apr_pool.h"
 
 struct apr_pool_t;
-struct apr_thread_mutex_t;
-struct apr_thread_cond_t;
 
 namespace SysUtils {
 
@@ -37,12 +37,14 @@ class AprCond {
   bool TimedWait(int64_t timeout_ms);
 
  private:
+  // The platform's lock, condition and flag, in the pool.
+  struct Native;
+
+  // Leaves native_ null when the parts cannot be made.
   void Create(apr_pool_t* pool);
 
   std::unique_ptr<AprPool> own_pool_;  // only when made without a pool
-  apr_thread_mutex_t* mutex_;
-  apr_thread_cond_t* cond_;
-  bool signalled_;  // guarded by mutex_
+  Native* native_;
 };
 
 }  // namespace SysUtils

@@ -21,14 +21,27 @@ bool AprThreadWorker::SendCommand(int32_t command, int32_t* reply) {
   command_event_.Signal();
   CommandPosted();
   // A worker that ends without answering must not leave its sender waiting.
-  while (!reply_event_.TimedWait(kReplyCheckMs)) {
-    if (IsRunning()) continue;
-    // A reply comes before the running flag falls, so one last look suffices.
-    if (reply_event_.TimedWait(0)) break;
+  if (!AwaitWhileRunning(&reply_event_)) {
     command_event_.TimedWait(0);  // withdraw the command nobody took
     return false;
   }
   if (reply != nullptr) *reply = reply_;
+  return true;
+}
+
+bool AprThreadWorker::End() {
+  // A worker cannot end itself by the mailbox; its join then fails at once.
+  if (!IsRunning()) return Join();
+  const bool told = SendCommand(kExitCommand, nullptr);
+  const bool joined = Join();
+  return told && joined;
+}
+
+bool AprThreadWorker::AwaitWhileRunning(AprCond* event) {
+  while (!event->TimedWait(kAliveCheckMs)) {
+    // A signal comes before the running flag falls: one last look suffices.
+    if (!IsRunning()) return event->TimedWait(0);
+  }
   return true;
 }
 

@@ -1,6 +1,6 @@
 // A thread with a one-slot command mailbox. Other threads SendCommand and
-// block until the worker's Run answers with Reply; command 0 conventionally
-// asks the worker to end.
+// block until the worker's Run answers with Reply; kExitCommand asks the
+// worker to end, and End sends it and joins.
 #ifndef SYSUTILS_APR_THREAD_WORKER_H_
 #define SYSUTILS_APR_THREAD_WORKER_H_
 
@@ -21,11 +21,20 @@ class AprThreadWorker : public AprThread {
         reply_(0) {}
   ~AprThreadWorker() override;
 
+  // The command that asks the worker to end.
+  static constexpr int32_t kExitCommand = 0;
+
   // Any thread but the worker's own. False at once when the worker is not
   // running or when called on its own thread (nothing is posted), and false
   // when the worker ends without replying; true after the worker replied,
   // with the reply stored through reply when it is not null.
   bool SendCommand(int32_t command, int32_t* reply);
+  // Any thread but the worker's own: tells the worker to end and joins it;
+  // true when no thread is left. A worker already gone is only joined.
+  bool End();
+  // Waits for event while the worker runs: true when it was signalled,
+  // false when the worker ended first (a signal sent before it ended counts).
+  bool AwaitWhileRunning(AprCond* event);
 
  protected:
   // Worker thread only: true when a command was waiting; it is taken out.
@@ -39,8 +48,8 @@ class AprThreadWorker : public AprThread {
   virtual void CommandPosted() {}
 
  private:
-  // How often a waiting sender checks that the worker is still alive.
-  static constexpr int64_t kReplyCheckMs = 50;
+  // How often a waiting thread checks that the worker is still alive.
+  static constexpr int64_t kAliveCheckMs = 50;
 
   void ThreadMain() override { Run(); }
   bool CanStart() const override;

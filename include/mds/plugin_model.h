@@ -11,7 +11,8 @@
 #include "mds/export.h"
 #include "mds/host_records.h"
 
-// Called once per target channel with the whole message text.
+// Called once per target channel with the whole message text. Registered
+// with a null context, it is never called: no message reaches the host.
 typedef void(MDS_CALL* MetadataCallback)(int64_t modelId, int64_t channelId,
                                          const char* text, int length,
                                          void* context);
@@ -117,7 +118,8 @@ class IPluginModel1 {
   virtual bool GetMetadataSchemas(MetadataSchema** out, int* count) = 0;
   virtual bool FreeMetadataSchemas(MetadataSchema** p, int count) = 0;
 
-  // Positions 40-43: callbacks, error text, generic channel type.
+  // Positions 40-43: callbacks, error text, generic channel type. A metadata
+  // callback set with a null context receives nothing.
   virtual bool SetMetadataCallback(MetadataCallback fn, void* context) = 0;
   virtual bool SetNotifyCallback(NotifyCallback fn, void* context) = 0;
   virtual bool GetLastErrorText(char out[257]) = 0;

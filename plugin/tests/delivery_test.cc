@@ -45,7 +45,7 @@ TEST_F(DeliveryTest, OrdinaryMessagesGoToOnMessageWithTheirLength) {
     lengths.push_back(static_cast<int>(text.size()));
   }
   EXPECT_EQ(log_.MessageLengths(), lengths);
-  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   EXPECT_TRUE(host_.Codes().empty());
 }
 
@@ -64,13 +64,13 @@ TEST_F(DeliveryTest, LostMarkerAsAMessageIsOrdinaryTextAndStopsNothing) {
   DeliverMessage(kConnectionLostMarker,
                  static_cast<int>(std::strlen(kConnectionLostMarker)),
                  model_.get());
-  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   EXPECT_EQ(log_.Messages(), std::vector<std::string>({kConnectionLostMarker}));
   ASSERT_TRUE(model_->StartModel(true));
   DeliverMessage(kConnectionLostMarker,
                  static_cast<int>(std::strlen(kConnectionLostMarker)),
                  model_.get());
-  ASSERT_TRUE(model_->PostRequest(42, true));  // a cycle after the delivery
+  ASSERT_TRUE(model_->PostRequestForTest(42, true));  // a cycle after the delivery
   EXPECT_EQ(State(), kModelRunning);
   EXPECT_EQ(log_.Count("OnStop"), 1);
 }
@@ -86,7 +86,7 @@ TEST_F(DeliveryTest, ConnectionMarkersBecomeCodesOnTheCallingThread) {
   }
   // Markers touch neither the state nor the restart nor OnMessage.
   EXPECT_EQ(State(), kModelStopped);
-  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   EXPECT_TRUE(log_.Calls().empty());
 }
 

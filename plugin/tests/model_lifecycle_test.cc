@@ -16,6 +16,7 @@
 #include "plugin/tests/test_model.h"
 #include "plugin/tests/wait_until.h"
 #include "properties/text_field.h"
+#include "sysutils/status.h"
 
 namespace plugin_test {
 namespace {
@@ -57,7 +58,9 @@ class ModelLifecycleTest : public HostedModelTest {
  protected:
   // Returns once the worker has finished every cycle before the one that
   // takes this request, so the notifications of those cycles have been sent.
-  void Sync() { ASSERT_TRUE(model_->PostRequest(kUnknownRequest, true)); }
+  void Sync() {
+    ASSERT_TRUE(model_->PostRequestForTest(kUnknownRequest, true));
+  }
 };
 
 TEST_F(ModelLifecycleTest, NewModelIsStoppedAndNotRunningAWorker) {
@@ -112,7 +115,7 @@ TEST_F(ModelLifecycleTest, StartWithWaitWhenOnStartFails) {
   log_.start_ok = false;
   EXPECT_FALSE(model_->StartModel(true));
   EXPECT_EQ(State(), kModelStopped);
-  EXPECT_TRUE(model_->AutoRestartArmed());
+  EXPECT_TRUE(model_->AutoRestartArmedForTest());
   char text[257];
   std::memset(text, 'x', sizeof(text));
   ASSERT_TRUE(model_->GetLastErrorText(text));
@@ -136,10 +139,10 @@ TEST_F(ModelLifecycleTest, StartWithWaitWhenRunningChangesNothing) {
 TEST_F(ModelLifecycleTest, StopWithWaitSends3600AndDisarmsTheRestart) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
-  EXPECT_TRUE(model_->AutoRestartArmed());
+  EXPECT_TRUE(model_->AutoRestartArmedForTest());
   EXPECT_TRUE(model_->StopModel(true));
   EXPECT_EQ(State(), kModelStopped);
-  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   ASSERT_TRUE(host_.WaitForCodes(2));
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
@@ -197,7 +200,7 @@ TEST_F(ModelLifecycleTest, OtherCommandsAreAnsweredMinusOneAndTheWorkerGoesOn) {
   for (int32_t command : {1, 5, -3}) {
     int32_t reply = 12345;
     EXPECT_TRUE(model_->SendCommand(command, &reply)) << command;
-    EXPECT_EQ(reply, CMetadataModelBase1::kRefused) << command;
+    EXPECT_EQ(reply, SysUtils::kRefused) << command;
     EXPECT_TRUE(model_->IsRunning()) << command;
   }
   EXPECT_TRUE(model_->StartModel(true));
@@ -234,7 +237,7 @@ TEST_F(ModelLifecycleTest, SuccessiveRequestsAreHandledACycleApart) {
 TEST_F(ModelLifecycleTest, WaitingPosterOfAnUnknownRequestIsReleased) {
   ASSERT_TRUE(model_->OpenModel());
   for (int32_t type : {kUnknownRequest, 0, -1}) {
-    EXPECT_TRUE(model_->PostRequest(type, true)) << type;
+    EXPECT_TRUE(model_->PostRequestForTest(type, true)) << type;
   }
   EXPECT_EQ(State(), kModelStopped);
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen"}));
@@ -242,11 +245,11 @@ TEST_F(ModelLifecycleTest, WaitingPosterOfAnUnknownRequestIsReleased) {
 
 TEST_F(ModelLifecycleTest, RequestsOnAModelThatIsNotOpenLeaveNothingBehind) {
   EXPECT_FALSE(model_->StartModel(true));
-  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   EXPECT_FALSE(model_->StopModel(true));
-  EXPECT_FALSE(model_->PostRequest(kUnknownRequest, true));
+  EXPECT_FALSE(model_->PostRequestForTest(kUnknownRequest, true));
   EXPECT_TRUE(model_->StartModel(false));
-  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   // OpenModel never starts a model by itself.
   ASSERT_TRUE(model_->OpenModel());
   Sync();
@@ -259,12 +262,12 @@ TEST_F(ModelLifecycleTest, CloseLeavesNothingQueuedAndNothingArmed) {
   ASSERT_TRUE(model_->OpenModel());
   log_.start_ok = false;
   ASSERT_FALSE(model_->StartModel(true));
-  ASSERT_TRUE(model_->AutoRestartArmed());  // the failed start's retry
+  ASSERT_TRUE(model_->AutoRestartArmedForTest());  // the failed start's retry
   log_.start_ok = true;
   Sync();  // the worker has just begun its sleep: the next start stays queued
   ASSERT_TRUE(model_->StartModel(false));
   ASSERT_TRUE(model_->CloseModel());
-  EXPECT_FALSE(model_->AutoRestartArmed());
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   ASSERT_TRUE(model_->OpenModel());
   Sync();
   Sync();
@@ -284,7 +287,9 @@ TEST_F(ModelLifecycleTest, WaitingPosterIsReleasedWhenTheWorkerEndsFirst) {
   std::atomic<int> stop_result{-1};
   std::thread poster([&] { stop_result = model_->StopModel(true) ? 1 : 0; });
   std::atomic<bool> exit_sent{false};
-  std::thread closer([&] { exit_sent = model_->SendCommand(0, nullptr); });
+  std::thread closer([&] {
+    exit_sent = model_->SendCommand(TestModel::kExitCommand, nullptr);
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   gate.Open();
   closer.join();
@@ -334,7 +339,7 @@ TEST_F(ModelLifecycleTest, CloseUnderTheHostsOwnLockRunsNoCallbackOnItsThread) {
   ASSERT_TRUE(WaitUntil([&] { return closed.load() >= 0; }))
       << "CloseModel deadlocked with the host's lock";
   closer.join();
-  EXPECT_EQ(reply, CMetadataModelBase1::kRefused);
+  EXPECT_EQ(reply, SysUtils::kRefused);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(State(), kModelStopped);
   EXPECT_FALSE(model_->IsRunning());
@@ -398,12 +403,13 @@ TEST_F(ModelLifecycleTest, CloseFromAnOwnThreadIsRefusedAndChangesNothing) {
     }
     ASSERT_TRUE(WaitUntil([&] { return close_result.load() >= 0; }));
     EXPECT_EQ(close_result, 0);
-    ASSERT_TRUE(model.PostRequest(kUnknownRequest, true));  // one more cycle
+    ASSERT_TRUE(
+        model.PostRequestForTest(kUnknownRequest, true));  // one more cycle
     int state = -1;
     model.GetModelState(&state);
     EXPECT_EQ(state, kModelRunning);
     EXPECT_TRUE(model.IsRunning());
-    EXPECT_TRUE(model.AutoRestartArmed());
+    EXPECT_TRUE(model.AutoRestartArmedForTest());
     EXPECT_EQ(host.Codes(), CodeList({kNotifyConnectionRestored}));
     EXPECT_TRUE(model.CloseModel());
     EXPECT_EQ(log.Count("OnStop"), 1);

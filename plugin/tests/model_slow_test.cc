@@ -1,6 +1,7 @@
 // Waits for the model's real 10-second restart timer.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -102,6 +103,53 @@ TEST_F(ModelRestartTest, StopFromTheReceiverWithTheRestartArmedRestarts) {
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
                       kNotifyConnectionRestored}));
+  EXPECT_TRUE(model_->CloseModel());
+}
+
+// The host stops the model while the worker decides to restart it: either the
+// stop comes first and no restart is posted, or it queues behind the restart
+// and wins. Either way the model ends stopped and disarmed.
+TEST_F(ModelRestartTest, StopDuringTheRestartDecisionIsNotUndone) {
+  ASSERT_TRUE(model_->OpenModel());
+  log_.start_ok = false;
+  EXPECT_FALSE(model_->StartModel(true));
+  log_.start_ok = true;  // the restart would connect
+  // Shared with the probe, which the worker may still call should a check
+  // below end the test early.
+  struct Meeting {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool deciding = false;
+    bool stop_posted = false;
+  };
+  auto meeting = std::make_shared<Meeting>();
+  model_->SetRestartProbeForTest([meeting] {
+    std::unique_lock<std::mutex> lock(meeting->mutex);
+    if (meeting->deciding) return;
+    meeting->deciding = true;
+    meeting->changed.notify_all();
+    // Long enough for the stop to land here, were it not held off.
+    meeting->changed.wait_for(lock, std::chrono::milliseconds(500),
+                              [&] { return meeting->stop_posted; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(meeting->mutex);
+    ASSERT_TRUE(meeting->changed.wait_for(
+        lock, std::chrono::milliseconds(kRestartWaitMs),
+        [&] { return meeting->deciding; }));
+  }
+  EXPECT_TRUE(model_->StopModel(false));
+  {
+    std::lock_guard<std::mutex> lock(meeting->mutex);
+    meeting->stop_posted = true;
+    meeting->changed.notify_all();
+  }
+  // The first is taken after the deciding cycle, the second after whatever
+  // that cycle queued.
+  ASSERT_TRUE(model_->PostRequestForTest(42, true));
+  ASSERT_TRUE(model_->PostRequestForTest(42, true));
+  EXPECT_EQ(State(), kModelStopped);
+  EXPECT_FALSE(model_->AutoRestartArmedForTest());
   EXPECT_TRUE(model_->CloseModel());
 }
 

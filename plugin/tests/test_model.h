@@ -73,12 +73,10 @@ class TestModel : public CMetadataModelBase1 {
   // Calls CloseModel() first unless told to leave the model open.
   ~TestModel() override;
 
-  using CMetadataModelBase1::AutoRestartArmed;
   using CMetadataModelBase1::CollectDefaultSettings;
   using CMetadataModelBase1::CurrentModelId;
   using CMetadataModelBase1::Notify;
   using CMetadataModelBase1::OnOwnThread;
-  using CMetadataModelBase1::PostRequest;
   using CMetadataModelBase1::SendMetadata;
   using CMetadataModelBase1::SetLastErrorText;
 

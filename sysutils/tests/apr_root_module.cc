@@ -28,10 +28,7 @@ void MakeOneOfEach() {
   SysUtils::AprCond cond;
   SysUtils::AprTcpSocket socket;
   StopOnCommand worker;
-  if (worker.Start()) {
-    worker.SendCommand(0, nullptr);
-    worker.Join();
-  }
+  if (worker.Start()) worker.End();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 namespace SysUtils {
 namespace {
 
-constexpr int32_t kStop = 0;
+constexpr int32_t kStop = AprThreadWorker::kExitCommand;
 
 // Answers command c with c * 3 + 1 and ends on 0, which it answers with 0.
 // Records what its first poll saw and whether a second poll found anything.

@@ -2,10 +2,12 @@
  * A host as a Microsoft-compiled program sees vedurimds.dll: it knows no C++
  * class of ours, binds the two exports by name, reads the table of the object
  * it gets, calls slot p as thiscall and reads records at fixed byte offsets.
- * Usage: thiscall_host PORT [loss], PORT being a substitute server on
+ * Usage: thiscall_host PORT [loss|wrap], PORT being a substitute server on
  * 127.0.0.1 that sends plates for channel numbers 1, 2 and 3; with "loss" the
  * server drops every connection after a few messages, and the model must
- * notice it and come back by itself. Exit status 0: all held.
+ * notice it and come back by itself; with "wrap" the system's 32-bit tick
+ * wraps during the run (a time namespace sets it), and starts and stops must
+ * be handled on both sides of the wrap. Exit status 0: all held.
  */
 #include <stdbool.h>
 #include <stdint.h>
@@ -329,11 +331,48 @@ static void CheckReconnects(void* model, int port) {
   CHECK(bad_ids == 0);
 }
 
+static int StateOf(void* model) {
+  int state = -1;
+  ((PtrOp)Slot(model, kGetModelState))(model, &state);
+  return state;
+}
+
+/* Waits up to ms for the model's state. */
+static bool WaitForState(void* model, int state, int ms) {
+  for (int waited = 0; waited < ms && StateOf(model) != state; waited += 50) {
+    Sleep(50);
+  }
+  return StateOf(model) == state;
+}
+
+/* Started the first time before the wrap; the second time after it, without
+ * waits, so that a worker dozing through the wrap fails the check instead of
+ * hanging the host. */
+static void CheckAcrossTheWrap(void* model, int port) {
+  const DWORD before = GetTickCount();
+  CHECK(before > 0xFFFFFFFFu - 60000u); /* run in a namespace near the wrap */
+  if (before <= 0xFFFFFFFFu - 60000u) return;
+  PointAtPort(model, port);
+  CHECK(((BoolOp)Slot(model, kStartModel))(model, true));
+  CHECK(((BoolOp)Slot(model, kStopModel))(model, true));
+  CHECK(GetTickCount() >= before); /* both done before the wrap */
+  for (int waited = 0; waited < 90000 && GetTickCount() >= before;
+       waited += 50) {
+    Sleep(50);
+  }
+  CHECK(GetTickCount() < before);
+  CHECK(((BoolOp)Slot(model, kStartModel))(model, false));
+  CHECK(WaitForState(model, 1, 5000));
+  CHECK(((BoolOp)Slot(model, kStopModel))(model, false));
+  CHECK(WaitForState(model, 0, 5000));
+}
+
 int main(int argc, char** argv) {
   WSADATA wsa;
   const bool loss = argc == 3 && strcmp(argv[2], "loss") == 0;
-  if ((argc != 2 && !loss) || WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {
-    fprintf(stderr, "usage: thiscall_host PORT [loss]\n");
+  const bool wrap = argc == 3 && strcmp(argv[2], "wrap") == 0;
+  if ((argc != 2 && !loss && !wrap) || WSAStartup(MAKEWORD(2, 2), &wsa) != 0) {
+    fprintf(stderr, "usage: thiscall_host PORT [loss|wrap]\n");
     return 2;
   }
   HMODULE library = LoadLibraryA("vedurimds.dll");
@@ -363,10 +402,13 @@ int main(int argc, char** argv) {
   CHECK(((CallbackOp)Slot(model, kSetNotifyCallback))(model, (void*)OnNotify,
                                                       &callback_context));
   CHECK(((VoidOp)Slot(model, kOpenModel))(model));
-  CheckRefusedStart(model);
-  if (loss) {
+  if (wrap) {
+    CheckAcrossTheWrap(model, atoi(argv[1]));
+  } else if (loss) {
+    CheckRefusedStart(model);
     CheckReconnects(model, atoi(argv[1]));
   } else {
+    CheckRefusedStart(model);
     CheckRunning(model, atoi(argv[1]));
   }
   CHECK(((VoidOp)Slot(model, kCloseModel))(model));
