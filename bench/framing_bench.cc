@@ -16,7 +16,7 @@
 #include "sysutils/critical_section.h"
 #include "veduri/lpr_event.h"
 #include "veduri/lpr_route_table.h"
-#include "veduri/lpr_router.h"
+#include "veduri/model_settings.h"
 #include "veduri/stream_framer.h"
 
 namespace {
@@ -125,7 +125,7 @@ void BM_RouteMessage(benchmark::State& state) {
   std::vector<CMetadataChannel> channels(16);
   for (size_t c = 0; c < channels.size(); ++c) {
     channels[c].SetId(static_cast<int64_t>(101 + c));
-    channels[c].SetTypeId("ID_VED_URI_CH_PLATE");
+    channels[c].SetTypeId(kPlateChannelType);
     channels[c].SetSettings({{kGlobalIdSetting, std::to_string(c + 1)}});
   }
   SysUtils::CriticalSection model_lock;

@@ -38,6 +38,7 @@
 #include "plugin/metadata_message_queue.h"
 #include "sysutils/apr_cond.h"
 #include "sysutils/critical_section.h"
+#include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
 
 class StartStopMachine {
@@ -46,7 +47,7 @@ class StartStopMachine {
   static constexpr uint32_t kCycleMs = 100;
   // The worker's exit command, and its answer to every other command.
   static constexpr int32_t kExitCommand = 0;
-  static constexpr int32_t kRefused = -1;
+  static constexpr int32_t kRefused = SysUtils::kRefused;
 
   // What the machine drives: the worker thread it runs on and the model's
   // hooks. Implemented by the model base.
