@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "veduri/model_settings.h"
 
-constexpr char kChannelType[] = "ID_VED_URI_CH_PLATE";
+namespace {
 
 // A host record field: at most N - 1 bytes, NUL-filled.
 template <size_t N>
@@ -42,10 +42,10 @@ bool HostModel::Prepare(uint16_t port, int32_t global_id, std::string* error) {
     return false;
   }
   const PropertyValueRecord server[] = {
-      Record("ModelLPRServerIP", "127.0.0.1"),
-      Record("ModelLPRServerPort", std::to_string(port))};
+      Record(kServerHostSetting, "127.0.0.1"),
+      Record(kServerPortSetting, std::to_string(port))};
   const PropertyValueRecord channel[] = {
-      Record("VedUriEditGlobalID", std::to_string(global_id))};
+      Record(kGlobalIdSetting, std::to_string(global_id))};
   auto fail = [error](const char* step) {
     *error = std::string(step) + " failed";
     return false;
@@ -57,7 +57,7 @@ bool HostModel::Prepare(uint16_t port, int32_t global_id, std::string* error) {
   if (!model_->SetNotifyCallback(&HostModel::OnNotify, log_)) {
     return fail("SetNotifyCallback");
   }
-  if (!model_->AddChannel(model_id_, kChannelId, kChannelType)) {
+  if (!model_->AddChannel(model_id_, kChannelId, kPlateChannelType)) {
     return fail("AddChannel");
   }
   if (!model_->SetModelSettings(server, 2)) return fail("SetModelSettings");

@@ -2,6 +2,7 @@
 
 #include "veduri/lpr_router.h"
 #include "veduri/mark_scan.h"
+#include "veduri/model_settings.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ ReceivePathCases::ReceivePathCases()
   std::vector<CMetadataChannel> channels(kRouteChannels);
   for (size_t c = 0; c < channels.size(); ++c) {
     channels[c].SetId(static_cast<int64_t>(101 + c));
-    channels[c].SetTypeId("ID_VED_URI_CH_PLATE");
+    channels[c].SetTypeId(kPlateChannelType);
     channels[c].SetSettings({{kGlobalIdSetting, std::to_string(c + 1)}});
   }
   routes_.Rebuild(channels);

@@ -15,7 +15,9 @@
 
 #include "mds/host_records.h"
 #include "properties/name_value_pair.h"
+#include "properties/property_line_edit.h"
 #include "veduri/metadata_model_veduri.h"
+#include "veduri/model_settings.h"
 
 namespace {
 
@@ -29,16 +31,10 @@ constexpr int64_t kNestedChannel = 5;  // a child of channel 1
 constexpr int64_t kMissingChannels[] = {6, -1,
                                         std::numeric_limits<int64_t>::min()};
 
-constexpr char kPlateType[] = "ID_VED_URI_CH_PLATE";
 constexpr char kOtherType[] = "ID_UNDECLARED_TYPE";
-constexpr char kHostSetting[] = "ModelLPRServerIP";
-constexpr char kPortSetting[] = "ModelLPRServerPort";
-constexpr char kGlobalIdSetting[] = "VedUriEditGlobalID";
-constexpr char kDefaultHost[] = "127.0.0.1";
-constexpr int64_t kDefaultPort = 7000;
-constexpr char kDefaultGlobalId[] = "0";
-constexpr size_t kHostMaxLength = 253;
-constexpr size_t kGlobalIdMaxLength = 128;
+constexpr size_t kHostMaxLength = kServerHostMaxLength;
+// The global id keeps its kind's default length.
+constexpr size_t kGlobalIdMaxLength = CPropertyLineEdit::kDefaultMaxLength;
 constexpr int kUnwritten = 0xA5;  // fills output arrays before each call
 constexpr int kCountSentinel = -7;
 
@@ -104,7 +100,7 @@ bool ReadPort(const std::string& text, int64_t* port) {
   int number = 0;
   stream >> number;
   if (stream.fail()) return false;
-  if (number < 1 || number > 65535) return false;
+  if (number < kServerPortMinimum || number > kServerPortMaximum) return false;
   *port = number;
   return true;
 }
@@ -123,8 +119,8 @@ class Expected {
   }
 
   void Reset() {
-    host_ = kDefaultHost;
-    port_ = kDefaultPort;
+    host_ = kDefaultServerHost;
+    port_ = kDefaultServerPort;
     for (auto& entry : channels_) {
       Channel& channel = entry.second;
       channel.settings.clear();
@@ -139,13 +135,13 @@ class Expected {
     bool result = true;
     for (int i = 0; i < count; ++i) {
       const NameValuePair pair = RecordPair(records[i]);
-      if (pair.name == kHostSetting) {
+      if (pair.name == kServerHostSetting) {
         if (pair.value.size() <= kHostMaxLength) {
           host_ = pair.value;
         } else {
           result = false;
         }
-      } else if (pair.name == kPortSetting) {
+      } else if (pair.name == kServerPortSetting) {
         result = ReadPort(pair.value, &port_) && result;
       }
     }
@@ -173,7 +169,8 @@ class Expected {
   }
 
   Pairs ModelSettings() const {
-    return {{kHostSetting, host_}, {kPortSetting, std::to_string(port_)}};
+    return {{kServerHostSetting, host_},
+            {kServerPortSetting, std::to_string(port_)}};
   }
 
   // Null for an id that is not a top-level channel.
@@ -205,10 +202,11 @@ class Fixture {
   Fixture() {
     Check(model_.SetModelId(kModelId));
     for (int64_t id : kPlateChannels) {
-      Check(model_.AddChannel(kModelId, id, kPlateType));
+      Check(model_.AddChannel(kModelId, id, kPlateChannelType));
     }
     Check(model_.AddChannel(kModelId, kOtherTypeChannel, kOtherType));
-    Check(model_.AddChannel(kPlateChannels[0], kNestedChannel, kPlateType));
+    Check(model_.AddChannel(kPlateChannels[0], kNestedChannel,
+                            kPlateChannelType));
     for (int64_t id : kPlateChannels) ids_.push_back(id);
     ids_.push_back(kOtherTypeChannel);
     ids_.push_back(kNestedChannel);
@@ -219,8 +217,8 @@ class Fixture {
   void Reset() {
     expected_.Reset();
     const PropertyValueRecord model[] = {
-        MakeRecord(kHostSetting, kDefaultHost),
-        MakeRecord(kPortSetting, std::to_string(kDefaultPort))};
+        MakeRecord(kServerHostSetting, kDefaultServerHost),
+        MakeRecord(kServerPortSetting, std::to_string(kDefaultServerPort))};
     Check(model_.SetModelSettings(model, 2));
     CheckModel();
     const PropertyValueRecord plate[] = {

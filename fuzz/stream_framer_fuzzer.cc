@@ -1,7 +1,7 @@
 // Frames the input cut into reads at positions drawn from the input itself,
 // with and without a shrinking read window, and aborts unless the messages
-// equal those of one Feed of the same bytes and those of a plain restatement
-// of the framing rules.
+// equal those of one FeedForTest of the same bytes and those of a plain
+// restatement of the framing rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,8 +29,8 @@ void Check(bool condition) {
 
 // The framing rules over the whole stream at once, without a buffer.
 Messages FrameByRules(std::string_view stream, size_t capacity) {
-  const std::string_view open_tag = StreamFramer::kOpenTag;
-  const std::string_view close_tag = StreamFramer::kCloseTag;
+  const std::string_view open_tag = kOpenTag;
+  const std::string_view close_tag = kCloseTag;
   Messages messages;
   size_t cursor = 0;
   for (;;) {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   StreamFramer at_once(capacity);
   Collector whole;
-  at_once.Feed(stream.data(), stream.size(), whole);
+  at_once.FeedForTest(stream.data(), stream.size(), whole);
 
   StreamFramer in_reads(capacity);
   Collector cut;
@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(cut.messages == whole.messages);
   Check(narrowed.messages == whole.messages);
   Check(whole.messages == FrameByRules(stream, at_once.capacity()));
-  const std::string_view open_tag = StreamFramer::kOpenTag;
-  const std::string_view close_tag = StreamFramer::kCloseTag;
+  const std::string_view open_tag = kOpenTag;
+  const std::string_view close_tag = kCloseTag;
   for (const std::string& m : whole.messages) {
     Check(m.size() >= open_tag.size() + close_tag.size());
     Check(m.size() <= at_once.capacity());

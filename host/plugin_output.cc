@@ -1,5 +1,14 @@
 #include "host/plugin_output.h"
 
+PluginOutput::~PluginOutput() {
+  Stop();
+  if (out_ == nullptr) return;
+  std::fflush(stdout);
+  std::fflush(out_);
+  RestoreStandardOutput();
+  std::fclose(out_);
+}
+
 void PluginOutput::Start(std::function<void(const std::string&)> on_line) {
   if (read_fd_ < 0 || reader_.joinable()) return;
   on_line_ = std::move(on_line);

@@ -46,6 +46,7 @@
 #include "sysutils/apr_cond.h"
 #include "sysutils/apr_thread_worker.h"
 #include "sysutils/critical_section.h"
+#include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
 
 class StartStopMachine : public SysUtils::AprThreadWorker {

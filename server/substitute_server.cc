@@ -310,13 +310,13 @@ void SubstituteServer::DropClients(bool reset) {
 const char* ConnectionEndingName(ConnectionEnding ending) {
   switch (ending) {
     case ConnectionEnding::kClose:
-      return "orderly close";
+      return "close";
     case ConnectionEnding::kReset:
       return "reset";
     case ConnectionEnding::kHalfClose:
       return "half-close";
     case ConnectionEnding::kRefuse:
-      return "refusal";
+      return "refuse";
   }
   return "?";
 }

@@ -33,6 +33,7 @@ enum class ConnectionEnding {
   kRefuse,     // stop listening, then close: reconnections are refused
 };
 
+// One word each, for traces and summary lines.
 const char* ConnectionEndingName(ConnectionEnding ending);
 
 struct SubstituteServerOptions {

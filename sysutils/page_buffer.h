@@ -23,6 +23,12 @@ class PageBuffer {
   void Release(size_t offset, size_t length);
 
  private:
+  // The platform's part, in unix/ or win32/page_buffer.cc.
+  static size_t PageSize();
+  static char* Map(size_t size);  // throws std::bad_alloc
+  // Hands back [offset, offset + length), whole pages of this buffer.
+  void DiscardPages(size_t offset, size_t length);
+
   char* const data_;
   const size_t mapped_;  // size rounded up to whole pages
 };

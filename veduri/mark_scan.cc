@@ -1,5 +1,7 @@
 #include "veduri/mark_scan.h"
 
+#include "veduri/frame_tags.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -11,13 +13,11 @@
 
 namespace {
 
-constexpr char kMark = 'M';
-
 // Indexes [from + start, from + length) a byte at a time.
 size_t IndexPlain(const char* from, size_t start, size_t length,
                   uint16_t* offsets, size_t count) {
   for (size_t i = start; i < length; ++i) {
-    if (from[i] == kMark || from[i] == '\0') {
+    if (from[i] == kTagMark || from[i] == '\0') {
       offsets[count++] = static_cast<uint16_t>(i);
     }
   }
@@ -31,7 +31,7 @@ size_t ScanPlain(const char* from, size_t length, uint16_t* offsets) {
 #if defined(__SSE2__)
 inline uint32_t MarksSse2(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kMark)),
+  const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kTagMark)),
                                     _mm_cmpeq_epi8(v, _mm_setzero_si128()));
   return static_cast<uint32_t>(_mm_movemask_epi8(hits));
 }
@@ -74,12 +74,12 @@ MDS_AVX2_TARGET __attribute__((always_inline)) inline uint32_t MarksAvx2(
     const char* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i hits =
-      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kMark)),
+      _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kTagMark)),
                       _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
   return static_cast<uint32_t>(_mm256_movemask_epi8(hits));
 }
 
-// Text holds an 'M' every few dozen bytes: two offsets are written per block
+// Text holds a mark every few dozen bytes: two offsets are written per block
 // without asking whether they exist, so that only rare crowded blocks branch.
 MDS_AVX2_TARGET __attribute__((always_inline)) inline size_t AppendAvx2(
     uint64_t mask, size_t at, uint16_t* offsets, size_t count) {

@@ -1,6 +1,6 @@
-// Lists the bytes the framer must look at: the 'M' that both framing tags
-// hold, and zero bytes. Pure functions, one chosen per owner for the CPU it
-// runs on; any thread.
+// Lists the bytes the framer must look at: the mark that both framing tags
+// hold (kTagMark), and zero bytes. Pure functions, one chosen per owner for the
+// CPU it runs on; any thread.
 #ifndef VEDURI_MARK_SCAN_H_
 #define VEDURI_MARK_SCAN_H_
 
@@ -12,7 +12,7 @@ constexpr size_t kMarkSpan = 1024;
 constexpr size_t kMarkRoom = kMarkSpan + 64;
 
 // Writes to offsets[0..n), ascending, the offset from `from` of every byte
-// in [from, from + length) that is 'M' or zero, and returns n; may write
+// in [from, from + length) that is kTagMark or zero, and returns n; may write
 // beyond n, up to kMarkRoom entries. REQUIRES: length <= kMarkSpan.
 using MarkScan = size_t (*)(const char* from, size_t length, uint16_t* offsets);
 

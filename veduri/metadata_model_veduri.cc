@@ -8,7 +8,7 @@
 #include "properties/property_line_edit.h"
 #include "properties/text_field.h"
 #include "veduri/lpr_event.h"
-#include "veduri/lpr_router.h"
+#include "veduri/model_settings.h"
 
 namespace {
 
@@ -17,16 +17,14 @@ constexpr char kModelId[] = "ID_VED_URI";
 constexpr char kModelVersion[] = MDS_MODEL_VERSION;
 constexpr char kModelName[] = "VED URI";
 constexpr int kModelType = 4;
-constexpr char kPlateChannelType[] = "ID_VED_URI_CH_PLATE";
 constexpr int32_t kPlateChannelLimit = 16;
 constexpr int32_t kPlateChannelOption = 1;
 constexpr char kGenericChannelTypeId[] = "VEXO_LPR_Generic";
 constexpr char kGenericChannelTypeName[] = "Generic LPR channel";
-
-constexpr char kServerHostSetting[] = "ModelLPRServerIP";
-constexpr char kServerPortSetting[] = "ModelLPRServerPort";
-constexpr char kDefaultServerHost[] = "127.0.0.1";
-constexpr int64_t kDefaultServerPort = 7000;
+// Declared for the plate channels so that a host may list them; nothing here
+// sends either.
+constexpr int32_t kPlateCodeFirst = 3902;
+constexpr int32_t kPlateCodeSecond = 3903;
 
 }  // namespace
 
@@ -99,21 +97,21 @@ bool CMetadataModelVEDURI::DefineProperties() {
   host->SetName(kServerHostSetting);
   host->SetLabel("VIT IP");
   host->SetText(kDefaultServerHost);
-  host->SetMaxLength(253);
+  host->SetMaxLength(kServerHostMaxLength);
   host->SetDigitsOnly(0);
 
   auto port = std::make_unique<CPropServerPort>();
   port->SetName(kServerPortSetting);
   port->SetLabel("VIT Port");
   port->SetValue(kDefaultServerPort);
-  port->SetMinimum(1);
-  port->SetMaximum(65535);
+  port->SetMinimum(kServerPortMinimum);
+  port->SetMaximum(kServerPortMaximum);
   port->SetStep(1);
 
   auto global_id = std::make_unique<CPropertyLineEdit>();
   global_id->SetName(kGlobalIdSetting);
   global_id->SetLabel("Channel");
-  global_id->SetText("0");
+  global_id->SetText(kDefaultGlobalId);
   global_id->SetDigitsOnly(1);
 
   SysUtils::ScopedLock lock(&ModelLock);
@@ -132,7 +130,8 @@ bool CMetadataModelVEDURI::DefineGenericChannelType() {
 bool CMetadataModelVEDURI::DefineNotifyCodes() {
   notify_code_lists_.push_back(
       {kModelId, {kNotifyConnectionLost, kNotifyConnectionRestored}});
-  notify_code_lists_.push_back({kPlateChannelType, {3902, 3903}});
+  notify_code_lists_.push_back(
+      {kPlateChannelType, {kPlateCodeFirst, kPlateCodeSecond}});
   return true;
 }
 
@@ -195,7 +194,8 @@ bool CMetadataModelVEDURI::ReadServerSettings() {
     } else if (name == kServerPortSetting) {
       auto* port = dynamic_cast<const CPropServerPort*>(property.get());
       if (port == nullptr) return false;
-      server_port_ = static_cast<uint16_t>(port->GetValue() & 0xFFFF);
+      // The low 16 bits, as the conversion keeps them.
+      server_port_ = static_cast<uint16_t>(port->GetValue());
     }
   }
   return true;

@@ -2,12 +2,35 @@
 
 namespace {
 
-// Both tags end in "OMSG>": the scan stops where "MSG>" may stand (or at a
-// zero byte), then the bytes before the 'M' tell the tag ("<O" opens, "</O"
-// closes).
-constexpr std::string_view kAfterMark = "SG>";
-constexpr size_t kOpenBeforeMark = 2;   // "<O"
-constexpr size_t kCloseBeforeMark = 3;  // "</O"
+// The scan stops at every mark (or zero byte); the bytes after a mark say
+// whether a tag may stand there, the bytes before it which tag.
+constexpr size_t kMarkAt = kOpenTag.size() - kMarkFromEnd;
+constexpr std::string_view kAfterMark = kOpenTag.substr(kMarkAt + 1);
+constexpr std::string_view kOpenBeforeMark = kOpenTag.substr(0, kMarkAt);
+constexpr std::string_view kCloseBeforeMark =
+    kCloseTag.substr(0, kCloseTag.size() - kMarkFromEnd);
+
+constexpr bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() &&
+         text.substr(text.size() - end.size()) == end;
+}
+
+static_assert(kOpenTag.size() > kMarkFromEnd && kCloseTag.size() > kMarkFromEnd,
+              "each tag has bytes before its mark");
+static_assert(EndsWith(kCloseTag, kOpenTag.substr(kMarkAt)),
+              "one test of the bytes after the mark serves both tags");
+static_assert(kOpenTag.find(kTagMark) == kMarkAt &&
+                  kCloseTag.find(kTagMark) == kCloseBeforeMark.size(),
+              "a tag is found at its one mark");
+static_assert(!EndsWith(kOpenBeforeMark, kCloseBeforeMark) &&
+                  !EndsWith(kCloseBeforeMark, kOpenBeforeMark),
+              "the bytes before the mark tell the tags apart");
+static_assert(kTagMark != '\0', "zero bytes are listed for another reason");
+
+// The bytes at p are those of `bytes`.
+inline bool Holds(const char* p, std::string_view bytes) {
+  return std::memcmp(p, bytes.data(), bytes.size()) == 0;
+}
 
 // Length of the longest end of text that is a proper beginning of tag: the
 // bytes that may become the tag once the next read arrives.
@@ -79,9 +102,8 @@ bool StreamFramer::NextFrame(Marks* marks, char** data, size_t* length) {
       if (buffer[at] == '\0') {
         // Only a message opened before it cares; opening clears the flag.
         zero_in_frame_ = true;
-      } else if (buffer[at + 1] == kAfterMark[0] &&
-                 buffer[at + 2] == kAfterMark[1] &&
-                 buffer[at + 3] == kAfterMark[2] && TakeTag(at, data, length)) {
+      } else if (Holds(buffer + at + 1, kAfterMark) &&
+                 TakeTag(at, data, length)) {
         return true;
       }
     }
@@ -106,17 +128,18 @@ bool StreamFramer::NextFrame(Marks* marks, char** data, size_t* length) {
 inline bool StreamFramer::TakeTag(size_t mark, char** data, size_t* length) {
   char* const buffer = buffer_.data();
   // Bytes before the buffer's start were consumed and matched no tag.
-  const bool open = mark >= kOpenBeforeMark && buffer[mark - 1] == 'O' &&
-                    buffer[mark - 2] == '<';
-  const bool close = !open && mark >= kCloseBeforeMark &&
-                     buffer[mark - 1] == 'O' && buffer[mark - 2] == '/' &&
-                     buffer[mark - 3] == '<';
+  const bool open =
+      mark >= kOpenBeforeMark.size() &&
+      Holds(buffer + mark - kOpenBeforeMark.size(), kOpenBeforeMark);
+  const bool close =
+      !open && mark >= kCloseBeforeMark.size() &&
+      Holds(buffer + mark - kCloseBeforeMark.size(), kCloseBeforeMark);
   if (!open && !close) return false;
   scan_ = mark + 1 + kAfterMark.size();
   switch (state_) {
     case State::kSeekOpen:
       if (open) {
-        cursor_ = mark - kOpenBeforeMark;
+        cursor_ = mark - kOpenBeforeMark.size();
         zero_in_frame_ = false;
         state_ = State::kInFrame;
       }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "sysutils/page_buffer.h"
+#include "veduri/frame_tags.h"
 #include "veduri/mark_scan.h"
 
 // The receiver's buffer: the kept tail of a read plus the next read.
@@ -29,8 +30,6 @@ constexpr size_t kSmallReadWindow = 16384;
 //   while the handler runs, the byte after it is a zero.
 class StreamFramer {
  public:
-  static constexpr std::string_view kOpenTag = "<OMSG>";
-  static constexpr std::string_view kCloseTag = "</OMSG>";
   // A smaller buffer could hold no message at all.
   static constexpr size_t kMinCapacity = kOpenTag.size() + kCloseTag.size();
 
@@ -76,18 +75,6 @@ class StreamFramer {
     KeepTail();
   }
 
-  // Copies in as much as fits, frames, and repeats until all is taken.
-  template <typename Handler>
-  void Feed(const char* data, size_t length, Handler&& handler) {
-    while (length > 0) {
-      const size_t chunk = std::min(length, SpaceSize());
-      std::memcpy(Space(), data, chunk);
-      Commit(chunk, handler);
-      data += chunk;
-      length -= chunk;
-    }
-  }
-
   // Forgets the kept tail, as for a new connection.
   void Reset();
 
@@ -96,6 +83,20 @@ class StreamFramer {
   // window), reads go back to the small window and the memory beyond the
   // kept bytes is handed back to the system.
   void ShrinkIfQuiet(int64_t now_ms);
+
+  // Test seams: for the tests and the fuzzer, never for the receiver.
+
+  // Copies in as much as fits, frames, and repeats until all is taken.
+  template <typename Handler>
+  void FeedForTest(const char* data, size_t length, Handler&& handler) {
+    while (length > 0) {
+      const size_t chunk = std::min(length, SpaceSize());
+      std::memcpy(Space(), data, chunk);
+      Commit(chunk, handler);
+      data += chunk;
+      length -= chunk;
+    }
+  }
 
  private:
   enum class State {

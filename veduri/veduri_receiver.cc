@@ -39,6 +39,7 @@
 #include "sysutils/sleep.h"
 #include "sysutils/tick_count.h"
 #include "veduri/lpr_event.h"
+#include "veduri/model_settings.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool IsToleratedReceiveStatus(SysUtils::Status status) {
 CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
     : model_(model),
       framer_(kReceiveBufferSize, kSmallReadWindow),
-      host_("127.0.0.1"),
+      host_(kDefaultServerHost),
       port_(0),
       running_(false),
       line_(LineState::kConnected),
@@ -65,7 +66,7 @@ CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
 
 CVEDURIReceiver::~CVEDURIReceiver() { Close(); }
 
-SysUtils::Status CVEDURIReceiver::Open(const std::string& host, uint32_t port) {
+SysUtils::Status CVEDURIReceiver::Open(const std::string& host, uint16_t port) {
   if (IsRunning()) return SysUtils::kRefused;
   // A thread that ended by itself must be joined before a new one starts.
   if (!Join()) return SysUtils::kRefused;
@@ -75,11 +76,10 @@ SysUtils::Status CVEDURIReceiver::Open(const std::string& host, uint32_t port) {
   }
   pause_.TimedWait(0);  // a stop's signal left over from the last thread
   ReplaceSocket();
-  const uint16_t port16 = static_cast<uint16_t>(port & 0xFFFF);
-  const SysUtils::Status status = socket_->Connect(host, port16);
+  const SysUtils::Status status = socket_->Connect(host, port);
   if (status != SysUtils::kSuccess) return status;
   host_ = host;
-  port_ = port16;
+  port_ = port;
   return Start() ? SysUtils::kSuccess : SysUtils::kRefused;
 }
 

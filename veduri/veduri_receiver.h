@@ -34,10 +34,9 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   ~CVEDURIReceiver() override;
 
   // Connects synchronously, remembers host and port for reconnections and
-  // starts the thread. Only the low 16 bits of port count. kSuccess, or
-  // kRefused (thread already running, or it could not start), or the failed
-  // connection's status unchanged.
-  SysUtils::Status Open(const std::string& host, uint32_t port);
+  // starts the thread. kSuccess, or kRefused (thread already running, or it
+  // could not start), or the failed connection's status unchanged.
+  SysUtils::Status Open(const std::string& host, uint16_t port);
   // Stops the loop and joins the thread; always kSuccess.
   SysUtils::Status Close();
 

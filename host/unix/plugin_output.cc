@@ -30,14 +30,7 @@ PluginOutput::PluginOutput() {
   LineBufferStandardOutput();
 }
 
-PluginOutput::~PluginOutput() {
-  Stop();
-  if (out_ == nullptr) return;
-  std::fflush(stdout);
-  std::fflush(out_);
-  dup2(saved_fd_, STDOUT_FILENO);
-  std::fclose(out_);
-}
+void PluginOutput::RestoreStandardOutput() { dup2(saved_fd_, STDOUT_FILENO); }
 
 void PluginOutput::Stop() {
   if (read_fd_ < 0) return;

@@ -45,13 +45,8 @@ PluginOutput::PluginOutput() {
   LineBufferStandardOutput();
 }
 
-PluginOutput::~PluginOutput() {
-  Stop();
-  if (out_ == nullptr) return;
-  std::fflush(stdout);
-  std::fflush(out_);
+void PluginOutput::RestoreStandardOutput() {
   _dup2(saved_fd_, _fileno(stdout));
-  std::fclose(out_);
 }
 
 void PluginOutput::Stop() {

@@ -2,6 +2,7 @@
 
 #include "host/record_text.h"
 #include "tests/e2e/hang_guard.h"
+#include "veduri/model_settings.h"
 
 namespace e2e {
 
@@ -37,8 +38,8 @@ void HostedModel::Release() {
 }
 
 bool HostedModel::UseServer(uint16_t port, std::string* error) {
-  return session_->ApplySettings({{"ModelLPRServerIP", "127.0.0.1"},
-                                  {"ModelLPRServerPort", std::to_string(port)}},
+  return session_->ApplySettings({{kServerHostSetting, "127.0.0.1"},
+                                  {kServerPortSetting, std::to_string(port)}},
                                  error);
 }
 

@@ -12,6 +12,7 @@
 #include "server/substitute_server.h"
 #include "tests/e2e/code_sequence.h"
 #include "tests/soak/soak_tally.h"
+#include "veduri/model_settings.h"
 
 namespace {
 
@@ -33,21 +34,6 @@ constexpr int64_t kFdSlack = 3;
 constexpr ConnectionEnding kFaultCycle[] = {
     ConnectionEnding::kClose, ConnectionEnding::kReset,
     ConnectionEnding::kHalfClose, ConnectionEnding::kRefuse};
-
-// The names of the summary line.
-const char* FaultName(ConnectionEnding fault) {
-  switch (fault) {
-    case ConnectionEnding::kClose:
-      return "close";
-    case ConnectionEnding::kReset:
-      return "reset";
-    case ConnectionEnding::kHalfClose:
-      return "half-close";
-    case ConnectionEnding::kRefuse:
-      return "refuse";
-  }
-  return "?";
-}
 
 Clock::duration Seconds(double seconds) {
   return std::chrono::duration_cast<Clock::duration>(
@@ -109,8 +95,8 @@ bool SoakRun::Run() {
   if (!session->Register(kModelId, &e2e::FakeHost::OnMetadata,
                          &e2e::FakeHost::OnNotify, &host, &error) ||
       !session->ApplySettings(
-          {{"ModelLPRServerIP", "127.0.0.1"},
-           {"ModelLPRServerPort", std::to_string(server.port())}},
+          {{kServerHostSetting, "127.0.0.1"},
+           {kServerPortSetting, std::to_string(server.port())}},
           &error) ||
       !session->AddChannels(channel_options, &error) ||
       !session->Start(&error)) {
@@ -234,7 +220,7 @@ bool SoakRun::Run() {
   std::printf("mds_soak: faults:");
   for (ConnectionEnding fault : kFaultCycle) {
     std::printf(" %lld %s", static_cast<long long>(faults[fault]),
-                FaultName(fault));
+                ConnectionEndingName(fault));
   }
   std::printf("; %lld losses (3600), %lld reconnections (3601)\n",
               static_cast<long long>(losses), static_cast<long long>(restores));

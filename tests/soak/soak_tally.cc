@@ -4,10 +4,9 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace {
+#include "veduri/frame_tags.h"
 
-constexpr std::string_view kOpenTag = "<OMSG>";
-constexpr std::string_view kCloseTag = "</OMSG>";
+namespace {
 
 // The content of the first element named by the tags; false when missing.
 bool ElementText(std::string_view text, std::string_view open,

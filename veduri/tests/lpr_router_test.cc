@@ -4,6 +4,7 @@
 
 #include "gtest/gtest.h"
 #include "veduri/lpr_route_table.h"
+#include "veduri/model_settings.h"
 
 namespace {
 
@@ -23,50 +24,49 @@ struct GlobalIdCase {
 TEST(LprRouterTest, ChannelGlobalIdReadsTheLastPairOfItsName) {
   const GlobalIdCase cases[] = {
       {"none", {}, 0},
-      {"plain", {{"VedUriEditGlobalID", "3"}}, 3},
-      {"atoi reading", {{"VedUriEditGlobalID", " 12abc"}}, 12},
-      {"not a number", {{"VedUriEditGlobalID", "x"}}, 0},
-      {"last wins",
-       {{"VedUriEditGlobalID", "3"}, {"VedUriEditGlobalID", "4"}},
-       4},
+      {"plain", {{kGlobalIdSetting, "3"}}, 3},
+      {"atoi reading", {{kGlobalIdSetting, " 12abc"}}, 12},
+      {"not a number", {{kGlobalIdSetting, "x"}}, 0},
+      {"last wins", {{kGlobalIdSetting, "3"}, {kGlobalIdSetting, "4"}}, 4},
       {"name is exact", {{"vedurieditglobalid", "3"}}, 0},
-      {"other names ignored", {{"Other", "9"}, {"VedUriEditGlobalID", "2"}}, 2},
+      {"other names ignored", {{"Other", "9"}, {kGlobalIdSetting, "2"}}, 2},
   };
   for (const GlobalIdCase& c : cases) {
     EXPECT_EQ(c.expected, ChannelGlobalId(c.settings)) << c.name;
   }
 }
 
+// The targets of number among the channels, as the model's table routes it.
+std::vector<int64_t> Targets(const std::vector<CMetadataChannel>& channels,
+                             int32_t number) {
+  LprRouteTable table;
+  table.Rebuild(channels);
+  std::vector<int64_t> targets;
+  table.CollectTargets(number, &targets);
+  return targets;
+}
+
 TEST(LprRouterTest, CollectsMatchingTopLevelChannelsInOrder) {
   std::vector<CMetadataChannel> channels = {
-      Channel(10, {{"VedUriEditGlobalID", "3"}}),
-      Channel(11, {{"VedUriEditGlobalID", "4"}}),
-      Channel(12, {{"VedUriEditGlobalID", "3"}}),
+      Channel(10, {{kGlobalIdSetting, "3"}}),
+      Channel(11, {{kGlobalIdSetting, "4"}}),
+      Channel(12, {{kGlobalIdSetting, "3"}}),
       Channel(13, {}),
   };
   // Children never receive, whatever their settings.
-  channels[1].GetChildren().push_back(
-      Channel(20, {{"VedUriEditGlobalID", "3"}}));
+  channels[1].GetChildren().push_back(Channel(20, {{kGlobalIdSetting, "3"}}));
   // Disabled channels still do.
   channels[2].SetEnabled(false);
 
-  std::vector<int64_t> targets;
-  CollectTargets(channels, 3, &targets);
-  EXPECT_EQ((std::vector<int64_t>{10, 12}), targets);
-
-  targets.clear();
-  CollectTargets(channels, 0, &targets);
-  EXPECT_EQ((std::vector<int64_t>{13}), targets);
-
-  targets.clear();
-  CollectTargets(channels, 7, &targets);
-  EXPECT_TRUE(targets.empty());
+  EXPECT_EQ((std::vector<int64_t>{10, 12}), Targets(channels, 3));
+  EXPECT_EQ((std::vector<int64_t>{13}), Targets(channels, 0));
+  EXPECT_TRUE(Targets(channels, 7).empty());
 }
 
 TEST(LprRouteTableTest, ShowsTheChannelsAsOfItsLastRebuild) {
   std::vector<CMetadataChannel> channels = {
-      Channel(10, {{"VedUriEditGlobalID", "3"}}),
-      Channel(11, {{"VedUriEditGlobalID", "3"}}),
+      Channel(10, {{kGlobalIdSetting, "3"}}),
+      Channel(11, {{kGlobalIdSetting, "3"}}),
   };
   LprRouteTable table;
   std::vector<int64_t> targets;
@@ -77,8 +77,8 @@ TEST(LprRouteTableTest, ShowsTheChannelsAsOfItsLastRebuild) {
   table.CollectTargets(3, &targets);
   EXPECT_EQ((std::vector<int64_t>{10, 11}), targets);
 
-  channels[0].SetSettings({{"VedUriEditGlobalID", "5"}});
-  channels.push_back(Channel(12, {{"VedUriEditGlobalID", "3"}}));
+  channels[0].SetSettings({{kGlobalIdSetting, "5"}});
+  channels.push_back(Channel(12, {{kGlobalIdSetting, "3"}}));
   table.Rebuild(channels);
   targets.clear();
   table.CollectTargets(3, &targets);

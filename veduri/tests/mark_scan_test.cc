@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "veduri/frame_tags.h"
+
 namespace {
 
 struct NamedScan {
@@ -28,7 +30,7 @@ std::vector<uint16_t> MarksByDefinition(const std::string& text, size_t from,
   std::vector<uint16_t> marks;
   for (size_t i = 0; i < length; ++i) {
     const char c = text[from + i];
-    if (c == 'M' || c == '\0') marks.push_back(static_cast<uint16_t>(i));
+    if (c == kTagMark || c == '\0') marks.push_back(static_cast<uint16_t>(i));
   }
   return marks;
 }
@@ -44,7 +46,7 @@ std::vector<uint16_t> MarksByScan(MarkScan scan, const std::string& text,
 
 // Texts from a few letters, so that marks crowd some blocks and miss others.
 std::string RandomText(std::mt19937* random, size_t length, int density) {
-  const char kLetters[] = {'M', '\0', 'S', 'x', '<', 'O', 'G', '>'};
+  const char kLetters[] = {kTagMark, '\0', 'S', 'x', '<', 'O', 'G', '>'};
   std::uniform_int_distribution<int> pick(0, 7);
   std::uniform_int_distribution<int> percent(0, 99);
   std::string text(length, 'x');
@@ -74,7 +76,7 @@ TEST(MarkScanTest, EveryScanListsExactlyTheMarks) {
 
 TEST(MarkScanTest, EveryByteAMarkFillsTheWholeSpan) {
   for (const NamedScan& s : AvailableScans()) {
-    for (char c : {'M', '\0'}) {
+    for (char c : {kTagMark, '\0'}) {
       const std::string text(kMarkSpan, c);
       EXPECT_EQ(MarksByScan(s.scan, text, 0, kMarkSpan),
                 MarksByDefinition(text, 0, kMarkSpan))

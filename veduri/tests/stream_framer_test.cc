@@ -33,12 +33,12 @@ Messages WithoutKeepAlives(const Messages& messages) {
   return kept;
 }
 
-// The whole stream in one Feed.
+// The whole stream in one FeedForTest.
 Messages FrameAtOnce(std::string_view stream,
                      size_t capacity = kReceiveBufferSize) {
   StreamFramer framer(capacity);
   Collector collector;
-  framer.Feed(stream.data(), stream.size(), collector);
+  framer.FeedForTest(stream.data(), stream.size(), collector);
   return collector.messages;
 }
 
@@ -242,11 +242,11 @@ TEST(StreamFramerTest, ReadWindowGrowsWhenFilledAndShrinksAfterAQuietSecond) {
   Collector collector;
   EXPECT_EQ(framer.SpaceSize(), 64u);
   const std::string short_read(63, 'x');
-  framer.Feed(short_read.data(), short_read.size(), collector);
+  framer.FeedForTest(short_read.data(), short_read.size(), collector);
   EXPECT_EQ(framer.SpaceSize(), 64u) << "a read that leaves room";
 
   const std::string filling(64, 'x');
-  framer.Feed(filling.data(), filling.size(), collector);
+  framer.FeedForTest(filling.data(), filling.size(), collector);
   EXPECT_EQ(framer.SpaceSize(), 1024u);
   framer.ShrinkIfQuiet(5000);  // the large read's time
   framer.ShrinkIfQuiet(5000 + StreamFramer::kWindowQuietMs - 1);
@@ -256,13 +256,13 @@ TEST(StreamFramerTest, ReadWindowGrowsWhenFilledAndShrinksAfterAQuietSecond) {
 
   // Kept bytes beyond the small window keep the whole buffer open.
   const std::string open = "<OMSG>" + std::string(100, 'y');
-  framer.Feed(open.data(), open.size(), collector);
+  framer.FeedForTest(open.data(), open.size(), collector);
   EXPECT_EQ(framer.SpaceSize(), 1024u - open.size());
   framer.ShrinkIfQuiet(20000);
   framer.ShrinkIfQuiet(40000);
   EXPECT_EQ(framer.SpaceSize(), 1024u - open.size());
   const std::string close = "</OMSG>";
-  framer.Feed(close.data(), close.size(), collector);
+  framer.FeedForTest(close.data(), close.size(), collector);
   EXPECT_EQ(collector.messages, Messages{open + close});
 }
 
@@ -271,9 +271,9 @@ TEST(StreamFramerTest, SplitMessageIsDeliveredOnceWhenItsLastByteArrives) {
   for (size_t cut = 1; cut < message.size(); ++cut) {
     StreamFramer framer;
     Collector collector;
-    framer.Feed(message.data(), cut, collector);
+    framer.FeedForTest(message.data(), cut, collector);
     EXPECT_TRUE(collector.messages.empty()) << "cut at " << cut;
-    framer.Feed(message.data() + cut, message.size() - cut, collector);
+    framer.FeedForTest(message.data() + cut, message.size() - cut, collector);
     EXPECT_EQ(collector.messages, Messages{message}) << "cut at " << cut;
   }
 }
@@ -282,11 +282,11 @@ TEST(StreamFramerTest, OpeningTagWaitsForItsClosingTag) {
   StreamFramer framer;
   Collector collector;
   for (std::string_view read : {"<OMSG>first part", " more", " and more"}) {
-    framer.Feed(read.data(), read.size(), collector);
+    framer.FeedForTest(read.data(), read.size(), collector);
     EXPECT_TRUE(collector.messages.empty()) << read;
   }
   const std::string_view end = "</OMSG>after";
-  framer.Feed(end.data(), end.size(), collector);
+  framer.FeedForTest(end.data(), end.size(), collector);
   EXPECT_EQ(collector.messages,
             Messages{"<OMSG>first part more and more</OMSG>"});
 }
@@ -328,10 +328,10 @@ TEST(StreamFramerTest, ResetForgetsTheKeptTail) {
   for (const Case& c : cases) {
     StreamFramer framer(c.capacity);
     Collector collector;
-    framer.Feed(c.before_reset.data(), c.before_reset.size(), collector);
+    framer.FeedForTest(c.before_reset.data(), c.before_reset.size(), collector);
     framer.Reset();
     EXPECT_EQ(framer.SpaceSize(), framer.capacity()) << c.name;
-    framer.Feed(c.after.data(), c.after.size(), collector);
+    framer.FeedForTest(c.after.data(), c.after.size(), collector);
     EXPECT_EQ(collector.messages, Messages{Message("new")}) << c.name;
   }
 }
@@ -341,10 +341,10 @@ TEST(StreamFramerTest, FreeSpaceIsTheCapacityLessTheKeptTail) {
   Collector collector;
   EXPECT_EQ(framer.SpaceSize(), 64u);
   const std::string_view open = "<OMSG>abc";
-  framer.Feed(open.data(), open.size(), collector);
+  framer.FeedForTest(open.data(), open.size(), collector);
   EXPECT_EQ(framer.SpaceSize(), 64u - open.size());
   const std::string_view close = "</OMSG>tail<OM";
-  framer.Feed(close.data(), close.size(), collector);
+  framer.FeedForTest(close.data(), close.size(), collector);
   EXPECT_EQ(collector.messages, Messages{"<OMSG>abc</OMSG>"});
   EXPECT_EQ(framer.SpaceSize(), 64u - 3);  // "<OM" kept
 }

@@ -39,8 +39,9 @@ TEST(VedUriReceiverTest, OpenRefusesWhatCannotConnect) {
   CVEDURIReceiver receiver(nullptr);
   EXPECT_EQ(SysUtils::kRefused, receiver.Open("", 7000));
   EXPECT_EQ(SysUtils::kRefused, receiver.Open("127.0.0.1", 0));
-  // Only the low 16 bits of the port count.
-  EXPECT_EQ(SysUtils::kRefused, receiver.Open("127.0.0.1", 0x10000));
+  // A wider port arrives as its low 16 bits.
+  uint32_t wide_port = 0x10000;
+  EXPECT_EQ(SysUtils::kRefused, receiver.Open("127.0.0.1", wide_port));
   const SysUtils::Status refused =
       receiver.Open("127.0.0.1", ClosedLoopbackPort());
   EXPECT_TRUE(SysUtils::IsConnectionRefused(refused)) << refused;
