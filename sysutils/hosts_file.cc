@@ -21,6 +21,13 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+void AppendDecimal(unsigned value, std::string* text) {
+  // Not std::to_string: its digit table would keep the library loaded.
+  if (value >= 100) *text += static_cast<char>('0' + value / 100);
+  if (value >= 10) *text += static_cast<char>('0' + value / 10 % 10);
+  *text += static_cast<char>('0' + value % 10);
+}
+
 bool FindInLines(std::istream* lines, const std::string& host,
                  std::string* address) {
   std::string line;
@@ -62,14 +69,20 @@ bool ParseIPv4(const std::string& text, std::string* address) {
     }
     if (at == begin || value > 255) return false;
     if (part > 0) plain += '.';
-    // Not std::to_string: its digit table would keep the library loaded.
-    if (value >= 100) plain += static_cast<char>('0' + value / 100);
-    if (value >= 10) plain += static_cast<char>('0' + value / 10 % 10);
-    plain += static_cast<char>('0' + value % 10);
+    AppendDecimal(value, &plain);
   }
   if (at != text.size()) return false;
   *address = plain;
   return true;
+}
+
+std::string FormatIPv4(const unsigned char bytes[4]) {
+  std::string text;
+  for (int part = 0; part < 4; ++part) {
+    if (part > 0) text += '.';
+    AppendDecimal(bytes[part], &text);
+  }
+  return text;
 }
 
 bool FindInHostsText(const std::string& hosts_text, const std::string& host,

@@ -11,6 +11,8 @@ namespace SysUtils {
 // True for dotted IPv4 text (four decimal parts, 0 to 255), with *address set
 // to its plain form ("127.000.0.1" gives "127.0.0.1").
 bool ParseIPv4(const std::string& text, std::string* address);
+// Dotted text of an address given as its four bytes, first byte first.
+std::string FormatIPv4(const unsigned char bytes[4]);
 // True when a line of hosts_text names host (letter case aside) with an IPv4
 // address; the first such line wins.
 bool FindInHostsText(const std::string& hosts_text, const std::string& host,

@@ -5,7 +5,7 @@
 // After winsock2.h, which it needs.
 #include <ws2tcpip.h>
 
-#include <cstdio>
+#include "sysutils/hosts_file.h"
 
 namespace SysUtils {
 
@@ -17,25 +17,16 @@ std::string HostsFilePath() {
 }
 
 Status SystemLookUpIPv4(const std::string& host, std::string* address) {
-  addrinfo hints = {};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  // Winsock returns its error number, as APR reports it for a failed lookup.
+  ADDRINFOA hints = {};
+  hints.ai_family = AF_INET;  // so every answer is an IPv4 address
+  ADDRINFOA* found = nullptr;
+  // Winsock's error number, as APR reports it for a failed lookup.
   const int error = getaddrinfo(host.c_str(), nullptr, &hints, &found);
   if (error != 0) return APR_FROM_OS_ERROR(error);
-  Status status = APR_EGENERAL;
-  for (const addrinfo* info = found; info != nullptr; info = info->ai_next) {
-    if (info->ai_family != AF_INET || info->ai_addr == nullptr) continue;
-    const auto* in = reinterpret_cast<const sockaddr_in*>(info->ai_addr);
-    const unsigned char* bytes =
-        reinterpret_cast<const unsigned char*>(&in->sin_addr);
-    char text[16];
-    std::snprintf(text, sizeof(text), "%u.%u.%u.%u", bytes[0], bytes[1],
-                  bytes[2], bytes[3]);
-    *address = text;
-    status = kSuccess;
-    break;
+  const SOCKADDR_IN* in = reinterpret_cast<SOCKADDR_IN*>(found->ai_addr);
+  const Status status = in == nullptr ? APR_EGENERAL : kSuccess;
+  if (in != nullptr) {
+    *address = FormatIPv4(reinterpret_cast<const unsigned char*>(&in->sin_addr));
   }
   freeaddrinfo(found);
   return status;
