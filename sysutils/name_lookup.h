@@ -103,7 +103,7 @@ class ModuleHold {
   static bool Used();
 
  private:
-  void* module_;
+  [[maybe_unused]] void* module_;  // only where a module is held
 };
 
 }  // namespace SysUtils
