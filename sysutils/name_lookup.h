@@ -31,7 +31,8 @@ Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
 // linger or run at once, so a caller that finds none free waits, within its
 // deadline, for one to finish. Finished helpers are joined by the next lookup
 // and the rest when the service ends. The runtime root owns the process's
-// service and ends it before APR; tests make their own. Any thread.
+// service and ends it before APR, or leaves it where helpers hold the module
+// (ModuleHold); tests make their own. Any thread.
 class NameLookupService {
  public:
   // The system's lookup of a name that is not numeric; it may block for as
