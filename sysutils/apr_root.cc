@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "sysutils/diagnostic.h"
+#include "sysutils/name_lookup.h"
 
 namespace SysUtils {
 namespace {
@@ -40,7 +41,10 @@ AprRoot* AprRoot::Instance() {
   return g_root;
 }
 
-AprRoot::AprRoot() : pool_(nullptr) {
+AprRoot::AprRoot()
+    : pool_(nullptr),
+      lookups_(std::make_unique<NameLookupService>(&SystemLookUpIPv4,
+                                                   HostsFilePath())) {
   WriteLine("APR Application Instance initiating ...\n");
   // Without a working APR no root pool is made, so no object gets a pool.
   if (apr_initialize() == APR_SUCCESS &&
@@ -57,6 +61,14 @@ AprRoot::AprRoot() : pool_(nullptr) {
 }
 
 AprRoot::~AprRoot() {
+  // Nothing of the kit may run on once the runtime ends. Where helpers hold
+  // the module, it ends only after each has let go (or with the process),
+  // when none can be joined any more: the service is left to the system.
+  if (ModuleHold::Used()) {
+    lookups_.release();
+  } else {
+    lookups_.reset();
+  }
   // A root without a pool never got a usable APR; leave it alone.
   if (pool_ != nullptr) {
     apr_pool_clear(pool_);

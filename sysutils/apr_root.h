@@ -4,11 +4,13 @@
 #ifndef SYSUTILS_APR_ROOT_H_
 #define SYSUTILS_APR_ROOT_H_
 
-#include "sysutils/name_lookup.h"
+#include <memory>
 
 struct apr_pool_t;
 
 namespace SysUtils {
+
+class NameLookupService;
 
 class AprRoot {
  public:
@@ -21,14 +23,15 @@ class AprRoot {
 
   // Null when APR could not be initialised.
   apr_pool_t* GetPool() const { return pool_; }
-  // Name lookups given up on but still held by the system.
-  LingeringLookups* Lookups() { return &lookups_; }
+  // The process's name lookups that ask the resolver.
+  NameLookupService* Lookups() { return lookups_.get(); }
 
  private:
   AprRoot();
 
   apr_pool_t* pool_;
-  LingeringLookups lookups_;
+  // Ended first, while APR still holds its helpers' threads.
+  std::unique_ptr<NameLookupService> lookups_;
 };
 
 }  // namespace SysUtils

@@ -62,7 +62,7 @@ bool AprTcpSocket::SetTimeoutMs(int64_t timeout_ms) {
 Status AprTcpSocket::Connect(const std::string& host, uint16_t port) {
   if (host.empty() || port == 0) return kRefused;
   if (socket_ == nullptr) return APR_ENOSOCKET;
-  const uint64_t started = TickCountMs();
+  const uint64_t started = MonotonicMs();
   if (peer_address_ == nullptr || host != peer_host_ || port != peer_port_) {
     peer_address_ = nullptr;
     peer_host_.clear();
@@ -83,7 +83,7 @@ Status AprTcpSocket::Connect(const std::string& host, uint16_t port) {
   }
   if (timeout_ms_ < 0) return apr_socket_connect(socket_, peer_address_);
   const int64_t left =
-      timeout_ms_ - static_cast<int64_t>(TickCountMs() - started);
+      timeout_ms_ - static_cast<int64_t>(MonotonicMs() - started);
   if (left <= 0) return APR_TIMEUP;
   apr_socket_timeout_set(socket_, MillisToAprInterval(left));
   const apr_status_t status = apr_socket_connect(socket_, peer_address_);

@@ -1,10 +1,13 @@
-// Turns a host name into one IPv4 address within a deadline, so that a
-// connection attempt is bounded by its time-out even when the system's
-// resolver never answers. Any thread; each call is independent.
+// Turns a host name into one IPv4 address within a deadline that no resolver
+// can stretch and no unanswered name can use up for the others. Any thread.
 #ifndef SYSUTILS_NAME_LOOKUP_H_
 #define SYSUTILS_NAME_LOOKUP_H_
 
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,37 +17,94 @@
 
 namespace SysUtils {
 
-// kSuccess with *address set to dotted IPv4 text; a numeric address is taken
-// as it is. A lookup that has not finished after timeout_ms is given up
-// (IsTimeUp). A failed lookup gives the resolver's error as APR reports it.
-// Where the system offers no lookup with a deadline (and in builds for the
-// thread sanitizer), the lookup blocks.
+// kSuccess with *address set to dotted IPv4 text. A numeric address, a name
+// the hosts file gives and "localhost" are answered at once; any other name
+// is asked of the system's resolver, given up after timeout_ms (IsTimeUp;
+// negative: no limit). A failed lookup gives the resolver's error as APR
+// reports it, kRefused an empty host. Never throws.
 Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
                   std::string* address);
-// False where LookUpIPv4 blocks whatever its time-out.
-bool LookupHasDeadline();
 
-// The lookups given up while the system still works on them: kept until the
-// system lets go of them and freed by the next lookup that finds them done;
-// at the end of the runtime those still running are left to the system.
-// Owned by the runtime root; any thread.
-class LingeringLookups {
+// The lookups that must ask the resolver, each on a helper thread of the
+// service: callers of the same name share one helper; a caller that gives up
+// leaves it to linger until the system answers, and at most kMostHelpers
+// linger or run at once, so a caller that finds none free waits, within its
+// deadline, for one to finish. Finished helpers are joined by the next lookup
+// and the rest when the service ends. The runtime root owns the process's
+// service and ends it before APR, or leaves it where helpers hold the module
+// (ModuleHold); tests make their own. Any thread.
+class NameLookupService {
  public:
-  class Lookup;
+  // The system's lookup of a name that is not numeric; it may block for as
+  // long as the resolver takes.
+  using SystemLookup =
+      std::function<Status(const std::string& host, std::string* address)>;
+  static constexpr size_t kMostHelpers = 8;
 
-  LingeringLookups();
-  ~LingeringLookups();
-  LingeringLookups(const LingeringLookups&) = delete;
-  LingeringLookups& operator=(const LingeringLookups&) = delete;
+  NameLookupService(SystemLookup system_lookup, std::string hosts_file);
+  // Joins every helper: waits for the system to answer each lingering name.
+  ~NameLookupService();
+  NameLookupService(const NameLookupService&) = delete;
+  NameLookupService& operator=(const NameLookupService&) = delete;
 
-  void Keep(std::unique_ptr<Lookup> lookup);
-  // Frees those the system has finished with.
-  void Reap();
-  size_t Count();
+  // As the free LookUpIPv4.
+  Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
+                    std::string* address);
+  // Helpers still waiting for the system.
+  size_t Busy();
 
  private:
+  class Helper;
+  struct Pending;
+  using PendingMap = std::map<std::string, std::shared_ptr<Pending>>;
+  using Records = std::vector<std::shared_ptr<Pending>>;
+
+  Status AskSystem(const std::string& host, int64_t timeout_ms,
+                   std::string* address);
+  // REQUIRES: mutex_ held. Moves the finished records to *finished.
+  void TakeFinished(Records* finished);
+  // REQUIRES: mutex_ held. False once the deadline has passed.
+  bool WaitUntil(std::unique_lock<std::mutex>* lock, bool has_deadline,
+                 uint64_t deadline_ms);
+  // Helper thread: stores the answer and wakes the callers.
+  void Finish(Pending* pending, Status status, std::string address);
+
+  const SystemLookup system_lookup_;
+  const std::string hosts_file_;
   std::mutex mutex_;
-  std::vector<std::unique_ptr<Lookup>> lookups_;
+  std::condition_variable changed_;  // a helper finished
+  PendingMap pending_;               // guarded by mutex_
+  size_t busy_;                      // guarded by mutex_
+};
+
+// The platform's part, in unix/ and win32/.
+// The file of names the machine answers itself.
+std::string HostsFilePath();
+// The system's blocking lookup of the first IPv4 address of a name.
+Status SystemLookUpIPv4(const std::string& host, std::string* address);
+
+// Keeps the module that carries the kit loaded while a helper runs, where
+// the system unloads a module under a lock that every ending thread takes
+// (Windows): a helper could not be joined then, so it lets go of the module
+// as its very last act instead, and the end of the runtime leaves the
+// helpers, which are past the kit's code by then. Elsewhere it holds nothing
+// and the end joins them. Made by the starting thread; one helper's.
+class ModuleHold {
+ public:
+  ModuleHold();
+  // Lets go, if the helper never did.
+  ~ModuleHold();
+  ModuleHold(const ModuleHold&) = delete;
+  ModuleHold& operator=(const ModuleHold&) = delete;
+
+  // The helper thread's last act: where a module is held, lets go of it and
+  // ends the thread; otherwise returns.
+  void LetGoAndEnd();
+  // True where helpers hold the module.
+  static bool Used();
+
+ private:
+  [[maybe_unused]] void* module_;  // only where a module is held
 };
 
 }  // namespace SysUtils

@@ -33,6 +33,7 @@
 #include "veduri/veduri_receiver.h"
 
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "plugin/delivery.h"
@@ -111,9 +112,10 @@ bool CVEDURIReceiver::EndRead() {
 }
 
 void CVEDURIReceiver::ReplaceSocket() {
-  socket_.reset();
+  // Made first: when it cannot be, the old socket stays in place.
+  auto fresh = std::make_unique<SysUtils::AprTcpSocket>();
+  socket_ = std::move(fresh);
   framer_.Reset();
-  socket_ = std::make_unique<SysUtils::AprTcpSocket>();
   socket_->SetOption(SysUtils::kSoNonBlock, 1);
   socket_->SetOption(SysUtils::kSoKeepAlive, 1);
   socket_->SetTimeoutMs(kSocketTimeoutMs);
@@ -186,15 +188,19 @@ void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
 void CVEDURIReceiver::Reconnect(int64_t now_us) {
   last_good_us_ = now_us;
   DeliverMarker(kConnectionLostMarker);
-  ReplaceSocket();
-  if (socket_->Connect(host_, port_) == SysUtils::kSuccess) {
-    line_ = LineState::kConnected;
-    DeliverMarker(kConnectionRestoreMarker);
-  } else {
+  line_ = LineState::kFailing;
+  // An allocation that fails is a failed attempt: the next loss tries again.
+  try {
+    ReplaceSocket();
+    if (socket_->Connect(host_, port_) == SysUtils::kSuccess) {
+      line_ = LineState::kConnected;
+      DeliverMarker(kConnectionRestoreMarker);
+      return;
+    }
     // On Linux a timed-out attempt leaves the socket connecting, and reads on
     // it would look like a quiet line; a fresh socket fails them at once.
     ReplaceSocket();
-    line_ = LineState::kFailing;
+  } catch (const std::bad_alloc&) {
   }
 }
 

@@ -3,57 +3,13 @@
 // n until the operation runs through without meeting it. Each failure must
 // come back as a result (never as an exception), leave the model usable and
 // leak nothing (the leak checker of the sanitizer build watches the last).
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "gtest/gtest.h"
+#include "plugin/tests/failing_allocator.h"
 #include "plugin/tests/fake_host.h"
 #include "plugin/tests/test_model.h"
-
-namespace {
-
-// -1: no failure armed; n >= 0: the allocation after n more fails.
-std::atomic<long> allocations_left{-1};
-std::atomic<bool> tripped{false};
-
-void* Allocate(size_t size) {
-  long left = allocations_left.load();
-  while (left >= 0 && !allocations_left.compare_exchange_weak(left, left - 1)) {
-  }
-  if (left == 0) {
-    tripped = true;
-    throw std::bad_alloc();
-  }
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
-
-void* AllocateNoThrow(size_t size) noexcept {
-  try {
-    return Allocate(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-
-}  // namespace
-
-void* operator new(size_t size) { return Allocate(size); }
-void* operator new[](size_t size) { return Allocate(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  return AllocateNoThrow(size);
-}
-void* operator new[](size_t size, const std::nothrow_t&) noexcept {
-  return AllocateNoThrow(size);
-}
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
 
 namespace plugin_test {
 namespace {
@@ -106,11 +62,11 @@ TEST(ModelAllocationTest, EveryFailedAllocationIsAResultAndTheModelGoesOn) {
     bool finished = false;
     long failures = 0;
     for (long n = 0; n < kMostAllocations && !finished; ++n) {
-      tripped = false;
-      allocations_left = n;
+      failing_allocator::ArmEveryThread(n);
       bool result = false;
       EXPECT_NO_THROW(result = c.run(&model)) << n;
-      allocations_left = -1;
+      const bool tripped = failing_allocator::Tripped();
+      failing_allocator::ArmEveryThread(-1);
       finished = !tripped;
       if (finished) {
         EXPECT_TRUE(result) << n;

@@ -1,6 +1,7 @@
 // A server name that the resolver never answers must not hold a connection
 // attempt longer than the socket's 2-second time-out: not the socket's
-// Connect, not a host's StartModel(true), not the CloseModel behind it. Each
+// Connect, not a host's StartModel(true), not the CloseModel behind it, and
+// unanswered names must not hold up the lookup of any other name. Each
 // case runs in a child with a network and a mount namespace of its own,
 // where the resolver configuration points at a loopback port that takes the
 // queries and never replies.
@@ -31,10 +32,11 @@ namespace faults {
 namespace {
 
 constexpr char kSilentName[] = "plates.silent-resolver.test";
-// The resolver waits this long for a reply: far beyond the bound.
+// The resolver waits this long for a reply: far beyond the bound, and as
+// long as an unload waits for the lookups still asking it.
 constexpr char kResolverConfig[] =
-    "nameserver 127.0.0.1\noptions timeout:30 attempts:1\n";
-// The bound plus room for a loaded machine, yet far below the resolver's 30 s.
+    "nameserver 127.0.0.1\noptions timeout:8 attempts:1\n";
+// The bound plus room for a loaded machine, yet below the resolver's 8 s.
 constexpr int64_t kAttemptBoundMs = CVEDURIReceiver::kSocketTimeoutMs + 2500;
 constexpr int64_t kChildTimeoutMs = 120000;
 
@@ -92,9 +94,6 @@ void ExpectPassed(const Verdict& verdict) {
 }
 
 TEST(SilentResolverTest, SocketConnectGivesUpWithinItsTimeout) {
-  if (!SysUtils::LookupHasDeadline()) {
-    GTEST_SKIP() << "this build looks names up without a deadline";
-  }
   ExpectPassed(RunInPrivateNetwork(
       [] {
         std::string why;
@@ -114,10 +113,43 @@ TEST(SilentResolverTest, SocketConnectGivesUpWithinItsTimeout) {
       kChildTimeoutMs));
 }
 
+// More unanswered names than the system has lookup threads, each given up:
+// a name the machine knows itself still answers at once, not at its deadline.
+TEST(SilentResolverTest, UnansweredNamesStarveNoOtherLookup) {
+  ExpectPassed(RunInPrivateNetwork(
+      [] {
+        std::string why;
+        if (!SilenceTheResolver(&why)) return Verdict::Failed(why);
+        constexpr int kSilentLookups = 24;
+        constexpr int64_t kGiveUpMs = 50;
+        std::string address;
+        for (int i = 0; i < kSilentLookups; ++i) {
+          const std::string name = std::to_string(i) + "." + kSilentName;
+          const SysUtils::Status status =
+              SysUtils::LookUpIPv4(name, kGiveUpMs, &address);
+          if (!SysUtils::IsTimeUp(status)) {
+            return Verdict::Failed(name + ": status " + std::to_string(status));
+          }
+        }
+        for (const char* known : {"localhost", "127.0.0.1"}) {
+          const auto start = std::chrono::steady_clock::now();
+          const SysUtils::Status status = SysUtils::LookUpIPv4(
+              known, CVEDURIReceiver::kSocketTimeoutMs, &address);
+          const int64_t spent = MillisSince(start);
+          const std::string what = std::string(known) + ": status " +
+                                   std::to_string(status) + " after " +
+                                   std::to_string(spent) + " ms";
+          if (status != SysUtils::kSuccess || address != "127.0.0.1" ||
+              spent >= CVEDURIReceiver::kSocketTimeoutMs) {
+            return Verdict::Failed(what);
+          }
+        }
+        return Verdict::Passed("known names answered at once");
+      },
+      kChildTimeoutMs));
+}
+
 TEST(SilentResolverTest, StartAndCloseOfAModelAreBounded) {
-  if (!SysUtils::LookupHasDeadline()) {
-    GTEST_SKIP() << "this build looks names up without a deadline";
-  }
   ExpectPassed(RunInPrivateNetwork(
       [] {
         std::string why;

@@ -1,0 +1,26 @@
+// The answers a machine gives without its resolver: numeric IPv4 text and
+// the hosts file ("address name alias ...", '#' starts a comment). Pure
+// functions; any thread.
+#ifndef SYSUTILS_HOSTS_FILE_H_
+#define SYSUTILS_HOSTS_FILE_H_
+
+#include <string>
+
+namespace SysUtils {
+
+// True for dotted IPv4 text (four decimal parts, 0 to 255), with *address set
+// to its plain form ("127.000.0.1" gives "127.0.0.1").
+bool ParseIPv4(const std::string& text, std::string* address);
+// Dotted text of an address given as its four bytes, first byte first.
+std::string FormatIPv4(const unsigned char bytes[4]);
+// True when a line of hosts_text names host (letter case aside) with an IPv4
+// address; the first such line wins.
+bool FindInHostsText(const std::string& hosts_text, const std::string& host,
+                     std::string* address);
+// FindInHostsText over the file at path; false when it cannot be read.
+bool FindInHostsFile(const std::string& path, const std::string& host,
+                     std::string* address);
+
+}  // namespace SysUtils
+
+#endif  // SYSUTILS_HOSTS_FILE_H_
