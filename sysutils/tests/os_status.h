@@ -9,6 +9,7 @@
 
 namespace SysUtils {
 
+// The platform files list their codes in this order.
 enum class OsError {
   kWouldBlock,
   kTimedOut,

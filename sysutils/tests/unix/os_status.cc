@@ -5,23 +5,16 @@
 #include <cerrno>
 
 namespace SysUtils {
+namespace {
+
+// In the order of OsError.
+constexpr int kCodes[] = {EAGAIN,       ETIMEDOUT,  ECONNREFUSED,
+                          EHOSTUNREACH, ECONNRESET, ENOTCONN};
+
+}  // namespace
 
 Status OsErrorStatus(OsError error) {
-  switch (error) {
-    case OsError::kWouldBlock:
-      return APR_FROM_OS_ERROR(EAGAIN);
-    case OsError::kTimedOut:
-      return APR_FROM_OS_ERROR(ETIMEDOUT);
-    case OsError::kConnectionRefused:
-      return APR_FROM_OS_ERROR(ECONNREFUSED);
-    case OsError::kHostUnreachable:
-      return APR_FROM_OS_ERROR(EHOSTUNREACH);
-    case OsError::kReset:
-      return APR_FROM_OS_ERROR(ECONNRESET);
-    case OsError::kNotConnected:
-      return APR_FROM_OS_ERROR(ENOTCONN);
-  }
-  return kRefused;
+  return APR_FROM_OS_ERROR(kCodes[static_cast<int>(error)]);
 }
 
 bool OsTimedOutIsTimeUp() { return false; }

@@ -4,23 +4,16 @@
 #include <winsock2.h>
 
 namespace SysUtils {
+namespace {
+
+// In the order of OsError.
+constexpr int kCodes[] = {WSAEWOULDBLOCK,  WSAETIMEDOUT,  WSAECONNREFUSED,
+                          WSAEHOSTUNREACH, WSAECONNRESET, WSAENOTCONN};
+
+}  // namespace
 
 Status OsErrorStatus(OsError error) {
-  switch (error) {
-    case OsError::kWouldBlock:
-      return APR_FROM_OS_ERROR(WSAEWOULDBLOCK);
-    case OsError::kTimedOut:
-      return APR_FROM_OS_ERROR(WSAETIMEDOUT);
-    case OsError::kConnectionRefused:
-      return APR_FROM_OS_ERROR(WSAECONNREFUSED);
-    case OsError::kHostUnreachable:
-      return APR_FROM_OS_ERROR(WSAEHOSTUNREACH);
-    case OsError::kReset:
-      return APR_FROM_OS_ERROR(WSAECONNRESET);
-    case OsError::kNotConnected:
-      return APR_FROM_OS_ERROR(WSAENOTCONN);
-  }
-  return kRefused;
+  return APR_FROM_OS_ERROR(kCodes[static_cast<int>(error)]);
 }
 
 bool OsTimedOutIsTimeUp() { return true; }
