@@ -134,7 +134,7 @@ void CVEDURIReceiver::Run() {
   while (KeepRunning()) {
     // A read that waited out its time-out has spaced the reads already; a
     // pause after it would only wake the thread a second time.
-    if (ReceiveOnce(SysUtils::MonotonicMs())) continue;
+    if (ReceiveOnce(loss_.Now())) continue;
     // Without its event the pause is a plain sleep that a stop cannot end.
     if (!pause_.IsValid()) SysUtils::SleepMs(kPassPauseMs);
     pause_.TimedWait(kPassPauseMs);

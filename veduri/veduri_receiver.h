@@ -57,8 +57,9 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   enum class ReadOutcome { kData, kQuiet, kFailed };
   static ReadOutcome Classify(SysUtils::Status status);
 
-  // One receive and what follows from it; began_ms is taken before the read
-  // so that a failing read's own wait never counts against the connection.
+  // One receive and what follows from it; began_ms, on loss_'s clock, is
+  // taken before the read so that a failing read's own wait never counts
+  // against the connection.
   // True when the read waited out the socket's time-out.
   bool ReceiveOnce(uint64_t began_ms);
   // Marks the read begun; false (no read) once a stop has been asked for.

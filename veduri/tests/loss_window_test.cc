@@ -9,7 +9,7 @@ namespace {
 // A machine's two clocks: the wall clock may step, the monotonic one only
 // runs on.
 struct FakeClocks {
-  uint64_t monotonic_ms = 5000;
+  uint64_t monotonic_ms = 10 * 24 * 3600 * 1000ull;  // ten days up
   int64_t wall_step_ms = 0;
   uint64_t Monotonic() const { return monotonic_ms; }
   uint64_t Wall() const { return monotonic_ms + wall_step_ms; }
@@ -67,19 +67,21 @@ TEST(LossWindowTest, GoodReadRestartsAndLossStartsTheNextWindow) {
   EXPECT_TRUE(window.Failed(clocks.monotonic_ms));
 }
 
-// Failing reads every 500 ms while the wall clock is set back an hour, then
-// forward two: the loss still comes when the window is over, and only then.
+// Reads that fail every 500 ms, each timed as the receiver times it, while
+// the wall clock is set back an hour or forward two: the loss still comes
+// when the window is over, and only then.
 TEST(LossWindowTest, WallClockStepChangesNothing) {
   for (const int64_t step_ms : {-3600 * 1000, 7200 * 1000}) {
     SCOPED_TRACE(step_ms);
     FakeClocks clocks;
     LossWindow window([&clocks] { return clocks.Monotonic(); });
+    window.Good();
     const uint64_t started = clocks.monotonic_ms;
     uint64_t lost_after_ms = 0;
     for (uint64_t t = 0; t <= 2 * kWindowMs && lost_after_ms == 0; t += 500) {
       clocks.monotonic_ms = started + t;
       if (t == 3000) clocks.wall_step_ms = step_ms;
-      if (window.Failed(clocks.monotonic_ms)) lost_after_ms = t;
+      if (window.Failed(window.Now())) lost_after_ms = t;
     }
     EXPECT_EQ(kWindowMs, lost_after_ms);
   }
