@@ -7,6 +7,7 @@
 #include "sysutils/apr_interval.h"
 #include "sysutils/keep_alive_probes.h"
 #include "sysutils/name_lookup.h"
+#include "sysutils/pending_receive.h"
 #include "sysutils/tick_count.h"
 
 namespace SysUtils {
@@ -110,7 +111,11 @@ Status AprTcpSocket::Receive(char* buffer, size_t* length) {
 
 bool AprTcpSocket::ShutDown() {
   if (socket_ == nullptr) return false;
-  return apr_socket_shutdown(socket_, APR_SHUTDOWN_READWRITE) == APR_SUCCESS;
+  const bool shut =
+      apr_socket_shutdown(socket_, APR_SHUTDOWN_READWRITE) == APR_SUCCESS;
+  apr_os_sock_t fd;
+  if (apr_os_sock_get(&fd, socket_) == APR_SUCCESS) EndPendingReceive(fd);
+  return shut;
 }
 
 }  // namespace SysUtils

@@ -51,7 +51,8 @@ class AprTcpSocket : public AprSocket {
   // One receive; *length in: room in buffer, out: bytes read. APR's status
   // unchanged (kSuccess with at least one byte, EOF, time-up, ...).
   Status Receive(char* buffer, size_t* length);
-  // Both directions; a Receive in progress on another thread returns. The one
+  // Both directions; a Receive in progress on another thread returns at once
+  // (on Winsock it is cancelled too), and a later one fails at once. The one
   // call that may come from a second thread, while the socket is not being
   // replaced. False without a socket.
   bool ShutDown();

@@ -4,20 +4,24 @@
 // model's routing and both host callbacks). Its one lock guards the stop:
 // - host_ and port_ are written by Open while no thread runs, and read only by
 //   the thread afterwards;
-// - socket_, framer_ and line_ are replaced by Open (no thread running) or
+// - socket_, framer_ and loss_ are replaced by Open (no thread running) or
 //   by the thread itself after a loss;
 // - stopping is the mailbox handshake: Close blocks in SendCommand until
 //   KeepRunning replies, then joins. Right after posting, the stopping thread
 //   marks the stop under socket_lock_, shuts the socket down if a read is in
-//   progress (the thread marks its reads under the same lock) and ends the
-//   pause. A read that returns with the stop marked is dropped whatever it
-//   brought. The loop notices the command at the top of its next pass or
-//   between two delivered frames, so Close waits at most for a connection
-//   attempt (its name's lookup included, all within kSocketTimeoutMs) or one
-//   host callback; a reconnection is never cut short, so a loss reported
-//   before the stop is followed by its outcome. Frames of that read not yet
-//   delivered are dropped with the connection.
-// The line's state (LineState) changes only on the receiver thread, on one
+//   progress (the thread marks its reads under the same lock; the kit ends
+//   the read at once on Winsock too, where a shutdown alone leaves it
+//   waiting) and ends the pause. A read that returns with the stop marked is
+//   dropped whatever it brought. The loop notices the command at the top of
+//   its next pass or between two delivered frames, so Close waits at most
+//   for a connection attempt (its name's lookup included, all within
+//   kSocketTimeoutMs) or one host callback; a reconnection is never cut
+//   short, so a loss reported before the stop is followed by its outcome.
+//   Frames of that read not yet delivered are dropped with the connection.
+// Every read that returned at once is followed by a kPassPauseMs pause; one
+// that waited out its time-out is not, so a quiet line wakes the thread once
+// per kSocketTimeoutMs. Every interval is on the monotonic clock.
+// The line's state (LossWindow) changes only on the receiver thread, on one
 // switch over the read's outcome:
 //   event                      state after   marker                  code
 //   thread starts              kConnected    "##CONNECTION_RESTORE##" 3601
@@ -28,8 +32,9 @@
 //   attempt fails              kFailing      -                       -
 // Quiet: time-up, would-block, timed-out. The window: more than kLossSeconds
 // whole seconds since the line was last known good (the return of the last
-// good or quiet read, of the first failing read after it, or of the last
-// attempt). An attempt goes to the host and port of the last successful Open.
+// good or quiet read, of the first failing read after it, or the start of
+// the read that ended the last window). An attempt goes to the host and port
+// of the last successful Open.
 #include "veduri/veduri_receiver.h"
 
 #include <cstring>
@@ -42,12 +47,6 @@
 #include "veduri/lpr_event.h"
 #include "veduri/model_settings.h"
 
-namespace {
-
-constexpr int64_t kMicrosPerSecond = 1000000;
-
-}  // namespace
-
 bool IsToleratedReceiveStatus(SysUtils::Status status) {
   return SysUtils::IsTimeUp(status) || SysUtils::IsWouldBlock(status) ||
          SysUtils::IsTimedOut(status);
@@ -59,8 +58,7 @@ CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
       host_(kDefaultServerHost),
       port_(0),
       running_(false),
-      line_(LineState::kConnected),
-      last_good_us_(0),
+      loss_(SysUtils::MonotonicMs),
       stopping_(false),
       reading_(false),
       pause_(&Pool()) {}
@@ -134,10 +132,11 @@ bool CVEDURIReceiver::KeepRunning() {
 void CVEDURIReceiver::Run() {
   running_ = true;
   DeliverMarker(kConnectionRestoreMarker);
-  line_ = LineState::kConnected;
-  last_good_us_ = SysUtils::NowMicros();
+  loss_.Good();
   while (KeepRunning()) {
-    ReceiveOnce(SysUtils::NowMicros());
+    // A read that waited out its time-out has spaced the reads already; a
+    // pause after it would only wake the thread a second time.
+    if (ReceiveOnce(loss_.Now())) continue;
     // Without its event the pause is a plain sleep that a stop cannot end.
     if (!pause_.IsValid()) SysUtils::SleepMs(kPassPauseMs);
     pause_.TimedWait(kPassPauseMs);
@@ -152,48 +151,38 @@ CVEDURIReceiver::ReadOutcome CVEDURIReceiver::Classify(
                                           : ReadOutcome::kFailed;
 }
 
-void CVEDURIReceiver::ReceiveOnce(int64_t now_us) {
-  if (!BeginRead()) return;
+bool CVEDURIReceiver::ReceiveOnce(uint64_t began_ms) {
+  if (!BeginRead()) return false;
   size_t length = framer_.SpaceSize();
   const SysUtils::Status status = socket_->Receive(framer_.Space(), &length);
-  if (!EndRead()) return;
+  if (!EndRead()) return false;
   switch (Classify(status)) {
     case ReadOutcome::kData:
       // The line was good until this read returned, even after a wait.
-      line_ = LineState::kConnected;
-      last_good_us_ = SysUtils::NowMicros();
+      loss_.Good();
       framer_.Commit(length, [this](const char* data, size_t size) {
         DeliverFrame(data, size);
       });
       break;
     case ReadOutcome::kQuiet:
-      line_ = LineState::kConnected;
-      last_good_us_ = SysUtils::NowMicros();
+      loss_.Good();
       break;
     case ReadOutcome::kFailed:
-      // A quiet line closed mid-read still gets its whole loss window.
-      if (line_ == LineState::kConnected) {
-        last_good_us_ = SysUtils::NowMicros();
-      }
-      line_ = LineState::kFailing;
-      if ((now_us - last_good_us_) / kMicrosPerSecond > kLossSeconds) {
-        Reconnect(now_us);
-      }
+      if (loss_.Failed(began_ms)) Reconnect();
       break;
   }
   // After the read: a quiet read's own wait counts as quiet time.
-  framer_.ShrinkIfQuiet(SysUtils::NowMicros() / 1000);
+  framer_.ShrinkIfQuiet(static_cast<int64_t>(SysUtils::MonotonicMs()));
+  return SysUtils::IsTimeUp(status) || SysUtils::IsTimedOut(status);
 }
 
-void CVEDURIReceiver::Reconnect(int64_t now_us) {
-  last_good_us_ = now_us;
+void CVEDURIReceiver::Reconnect() {
   DeliverMarker(kConnectionLostMarker);
-  line_ = LineState::kFailing;
   // An allocation that fails is a failed attempt: the next loss tries again.
   try {
     ReplaceSocket();
     if (socket_->Connect(host_, port_) == SysUtils::kSuccess) {
-      line_ = LineState::kConnected;
+      loss_.Good();
       DeliverMarker(kConnectionRestoreMarker);
       return;
     }

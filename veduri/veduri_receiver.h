@@ -17,6 +17,7 @@
 #include "sysutils/critical_section.h"
 #include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
+#include "veduri/loss_window.h"
 #include "veduri/stream_framer.h"
 
 class CMetadataModelBase1;
@@ -24,10 +25,9 @@ class CMetadataModelBase1;
 class CVEDURIReceiver : public SysUtils::AprThreadWorker {
  public:
   static constexpr int64_t kSocketTimeoutMs = 2000;
+  // Between a read that returned at once and the next one.
   static constexpr uint32_t kPassPauseMs = 10;
-  // A loss is declared when more whole seconds than this passed since the
-  // last good read.
-  static constexpr int64_t kLossSeconds = 10;
+  static constexpr int64_t kLossSeconds = LossWindow::kLossSeconds;
 
   explicit CVEDURIReceiver(CMetadataModelBase1* model);
   // Stops and joins the thread if it still runs.
@@ -52,25 +52,23 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   // A fresh socket with the receiver's options; the kept tail goes with the
   // old one.
   void ReplaceSocket();
-  // The line as the loss rule sees it.
-  enum class LineState {
-    kConnected,  // the last read brought data or was quiet
-    kFailing,    // reads fail; the loss window runs from last_good_us_
-  };
   // What one read came to.
   enum class ReadOutcome { kData, kQuiet, kFailed };
   static ReadOutcome Classify(SysUtils::Status status);
 
-  // One receive and what follows from it; now_us is taken before the read so
-  // that a failing read's own wait never counts against the connection.
-  void ReceiveOnce(int64_t now_us);
+  // One receive and what follows from it; began_ms, on loss_'s clock, is
+  // taken before the read so that a failing read's own wait never counts
+  // against the connection.
+  // True when the read waited out the socket's time-out.
+  bool ReceiveOnce(uint64_t began_ms);
   // Marks the read begun; false (no read) once a stop has been asked for.
   bool BeginRead();
   // Marks the read over; false when a stop came during it, so that what it
   // returned is the stop's doing and is dropped.
   bool EndRead();
-  // The window is over: reports the loss and makes one connection attempt.
-  void Reconnect(int64_t now_us);
+  // The loss window is over: reports the loss and makes one connection
+  // attempt.
+  void Reconnect();
   void DeliverFrame(const char* data, size_t length);
   void DeliverMarker(const char* marker);
 
@@ -79,9 +77,8 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   std::unique_ptr<SysUtils::AprTcpSocket> socket_;
   std::string host_;
   uint16_t port_;
-  bool running_;          // receiver thread only
-  LineState line_;        // receiver thread only
-  int64_t last_good_us_;  // receiver thread only
+  bool running_;     // receiver thread only
+  LossWindow loss_;  // receiver thread only
   SysUtils::CriticalSection socket_lock_;
   bool stopping_ GUARDED_BY(socket_lock_);
   bool reading_ GUARDED_BY(socket_lock_);  // socket_ is not replaced meanwhile

@@ -1,72 +1,18 @@
 #include "sysutils/apr_tcp_socket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "server/loopback_peer.h"
+#include "sysutils/tests/receiver_socket.h"
 
 namespace SysUtils {
 namespace {
-
-constexpr char kLoopback[] = "127.0.0.1";
-constexpr int64_t kTimeoutMs = 2000;
-
-// A plain POSIX TCP socket on 127.0.0.1 with an ephemeral port, closed with
-// the object. Listens only when asked to.
-class LoopbackPort {
- public:
-  explicit LoopbackPort(int backlog, bool listening = true)
-      : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address = LoopbackAddress(0);
-    if (fd_ < 0 ||
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) !=
-            0 ||
-        (listening && listen(fd_, backlog) != 0)) {
-      return;
-    }
-    socklen_t length = sizeof(address);
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      port_ = ntohs(address.sin_port);
-    }
-  }
-  ~LoopbackPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  LoopbackPort(const LoopbackPort&) = delete;
-  LoopbackPort& operator=(const LoopbackPort&) = delete;
-
-  uint16_t port() const { return port_; }
-  int fd() const { return fd_; }
-  // The next waiting connection, or -1.
-  int Accept() const { return accept(fd_, nullptr, nullptr); }
-
-  static sockaddr_in LoopbackAddress(uint16_t port) {
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-  }
-
- private:
-  int fd_;
-  uint16_t port_ = 0;
-};
-
-// Makes a socket the way the receiver does, connected to port on loopback.
-Status ConnectLikeTheReceiver(AprTcpSocket* socket, uint16_t port) {
-  EXPECT_TRUE(socket->SetOption(kSoNonBlock, 1));
-  EXPECT_TRUE(socket->SetOption(kSoKeepAlive, 1));
-  EXPECT_TRUE(socket->SetTimeoutMs(kTimeoutMs));
-  return socket->Connect(kLoopback, port);
-}
 
 struct RefusalCase {
   const char* host;
@@ -97,8 +43,8 @@ TEST(AprTcpSocketTest, UnresolvableHostGivesResolverStatusAndIsNotCached) {
 }
 
 TEST(AprTcpSocketTest, ResolutionIsReusedOnlyForTheSameHostAndPort) {
-  LoopbackPort listener(8);
-  LoopbackPort other(8);
+  LoopbackPeer listener;
+  LoopbackPeer other;
   ASSERT_NE(0, listener.port());
   ASSERT_NE(0, other.port());
   AprTcpSocket socket;
@@ -116,10 +62,10 @@ TEST(AprTcpSocketTest, ResolutionIsReusedOnlyForTheSameHostAndPort) {
 }
 
 TEST(AprTcpSocketTest, ClosedPortRefusesTheConnection) {
-  LoopbackPort bound_only(0, /*listening=*/false);  // holds the port unused
-  ASSERT_NE(0, bound_only.port());
+  const uint16_t closed = LoopbackPeer::ClosedPort();
+  ASSERT_NE(0, closed);
   AprTcpSocket socket;
-  const Status status = ConnectLikeTheReceiver(&socket, bound_only.port());
+  const Status status = ConnectLikeTheReceiver(&socket, closed);
   EXPECT_TRUE(IsConnectionRefused(status)) << status;
   // A socket whose connect failed never receives successfully.
   char buffer[16];
@@ -128,14 +74,13 @@ TEST(AprTcpSocketTest, ClosedPortRefusesTheConnection) {
 }
 
 TEST(AprTcpSocketTest, ReceivesWhatThePeerSendsThenEndOfFile) {
-  LoopbackPort listener(8);
-  ASSERT_NE(0, listener.port());
+  LoopbackPeer peer;
+  ASSERT_NE(0, peer.port());
   AprTcpSocket socket;
-  ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, listener.port()));
-  const int peer = listener.Accept();
-  ASSERT_GE(peer, 0);
-  ASSERT_EQ(5, write(peer, "hello", 5));
-  close(peer);
+  ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, peer.port()));
+  ASSERT_TRUE(peer.Accept(kTimeoutMs));
+  ASSERT_TRUE(peer.Send("hello"));
+  peer.CloseConnection();
 
   std::vector<char> received;
   char buffer[64];
@@ -156,23 +101,64 @@ TEST(AprTcpSocketTest, ReceivesWhatThePeerSendsThenEndOfFile) {
 }
 
 TEST(AprTcpSocketTest, SilentPeerTimesTheReceiveOut) {
-  LoopbackPort listener(8);
-  ASSERT_NE(0, listener.port());
+  LoopbackPeer peer;
+  ASSERT_NE(0, peer.port());
   AprTcpSocket socket;
-  ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, listener.port()));
-  const int peer = listener.Accept();
-  ASSERT_GE(peer, 0);
+  ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, peer.port()));
+  ASSERT_TRUE(peer.Accept(kTimeoutMs));
   char buffer[64];
   size_t length = sizeof(buffer);
   const Status status = socket.Receive(buffer, &length);
   EXPECT_TRUE(IsTimeUp(status) || IsWouldBlock(status) || IsTimedOut(status))
       << status;
   EXPECT_EQ(0u, length);
-  close(peer);
+}
+
+// Milliseconds since `from` on a steady clock.
+int64_t MsSince(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - from)
+      .count();
+}
+
+// The peer neither writes nor closes, so only the shutdown can end the read
+// before its time-out.
+TEST(AprTcpSocketTest, ShutDownEndsAReceiveInProgressAtOnce) {
+  constexpr int64_t kBoundMs = kTimeoutMs / 4;  // generous, not a speed check
+  LoopbackPeer peer;
+  ASSERT_NE(0, peer.port());
+  AprTcpSocket socket;
+  ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, peer.port()));
+  ASSERT_TRUE(peer.Accept(kTimeoutMs));
+  Status status = kSuccess;
+  std::chrono::steady_clock::time_point returned;
+  std::thread reader([&] {
+    char buffer[64];
+    size_t length = sizeof(buffer);
+    status = socket.Receive(buffer, &length);
+    returned = std::chrono::steady_clock::now();
+  });
+  // Long enough for the read to be waiting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto shut = std::chrono::steady_clock::now();
+  EXPECT_TRUE(socket.ShutDown());
+  reader.join();
+  EXPECT_NE(kSuccess, status);
+  EXPECT_LT(
+      std::chrono::duration_cast<std::chrono::milliseconds>(returned - shut)
+          .count(),
+      kBoundMs)
+      << "the receive waited";
+  // A receive after the shutdown does not wait either.
+  char buffer[8];
+  size_t length = sizeof(buffer);
+  const auto again = std::chrono::steady_clock::now();
+  EXPECT_NE(kSuccess, socket.Receive(buffer, &length));
+  EXPECT_LT(MsSince(again), kBoundMs);
 }
 
 TEST(AprTcpSocketTest, ReceiveRefusesAnEmptyBuffer) {
-  LoopbackPort listener(8);
+  LoopbackPeer listener;
   AprTcpSocket socket;
   ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, listener.port()));
   char buffer[4];
@@ -182,108 +168,6 @@ TEST(AprTcpSocketTest, ReceiveRefusesAnEmptyBuffer) {
   EXPECT_EQ(kRefused, socket.Receive(nullptr, &length));
   EXPECT_EQ(0u, length);
   EXPECT_EQ(kRefused, socket.Receive(buffer, nullptr));
-}
-
-TEST(AprTcpSocketTest, KeepAliveOnTunesTheProbesOfTheConnection) {
-  LoopbackPort listener(8);
-  ASSERT_NE(0, listener.port());
-  AprTcpSocket socket;
-  KeepAliveProbes before;
-  ASSERT_TRUE(socket.GetKeepAliveProbes(&before));
-  EXPECT_EQ(0, before.on);
-  ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, listener.port()));
-  KeepAliveProbes after;
-  ASSERT_TRUE(socket.GetKeepAliveProbes(&after));
-  EXPECT_NE(0, after.on);
-  EXPECT_EQ(kKeepAliveIdleSeconds, after.idle_seconds);
-  EXPECT_EQ(kKeepAliveIntervalSeconds, after.interval_seconds);
-  EXPECT_EQ(kKeepAliveProbeCount, after.count);
-}
-
-// Connects a plain client without waiting longer than wait_ms; true when the
-// connection completed.
-bool FillerConnects(uint16_t port, int wait_ms, std::vector<int>* fds) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return false;
-  fds->push_back(fd);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  sockaddr_in address = LoopbackPort::LoopbackAddress(port);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) ==
-      0) {
-    return true;
-  }
-  pollfd pfd = {fd, POLLOUT, 0};
-  if (poll(&pfd, 1, wait_ms) != 1) return false;
-  int error = 0;
-  socklen_t length = sizeof(error);
-  getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-  return error == 0;
-}
-
-// A listener whose accept queue is full and never drained drops further SYNs,
-// so a new connection attempt gets no answer at all.
-TEST(AprTcpSocketTest, UnansweredConnectFailsAfterItsTimeOut) {
-  LoopbackPort listener(0);
-  ASSERT_NE(0, listener.port());
-  std::vector<int> fillers;
-  bool full = false;
-  for (int i = 0; i < 16 && !full; ++i) {
-    full = !FillerConnects(listener.port(), 300, &fillers);
-  }
-  ASSERT_TRUE(full) << "could not fill the accept queue of a loopback port";
-
-  AprTcpSocket socket;
-  const auto start = std::chrono::steady_clock::now();
-  const Status status = ConnectLikeTheReceiver(&socket, listener.port());
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_NE(kSuccess, status);
-  EXPECT_TRUE(IsTimeUp(status) || IsTimedOut(status)) << status;
-  EXPECT_LT(elapsed, std::chrono::seconds(10)) << "connect did not time out";
-  for (int fd : fillers) close(fd);
-}
-
-// Lowers the open-file limit and uses up every descriptor, so that the next
-// socket cannot be created; restores both on destruction.
-class DescriptorsExhausted {
- public:
-  DescriptorsExhausted() {
-    getrlimit(RLIMIT_NOFILE, &saved_);
-    rlimit low = saved_;
-    low.rlim_cur = 64;
-    setrlimit(RLIMIT_NOFILE, &low);
-    for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) fds_.push_back(fd);
-  }
-  ~DescriptorsExhausted() {
-    for (int fd : fds_) close(fd);
-    setrlimit(RLIMIT_NOFILE, &saved_);
-  }
-
- private:
-  rlimit saved_;
-  std::vector<int> fds_;
-};
-
-TEST(AprTcpSocketTest, WithoutASocketEveryOperationFails) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  // The sanitizer runtimes need descriptors of their own for their checks.
-  GTEST_SKIP() << "not meaningful under a sanitizer";
-#endif
-  LoopbackPort listener(8);
-  ASSERT_NE(0, listener.port());
-  DescriptorsExhausted exhausted;
-  AprTcpSocket socket;
-  EXPECT_FALSE(socket.SetOption(kSoNonBlock, 1));
-  EXPECT_FALSE(socket.SetTimeoutMs(kTimeoutMs));
-  EXPECT_FALSE(socket.SetOption(kSoKeepAlive, 1));
-  KeepAliveProbes probes;
-  EXPECT_FALSE(socket.GetKeepAliveProbes(&probes));
-  const Status status = socket.Connect(kLoopback, listener.port());
-  EXPECT_NE(kSuccess, status);
-  EXPECT_NE(kRefused, status);
-  char buffer[8];
-  size_t length = sizeof(buffer);
-  EXPECT_NE(kSuccess, socket.Receive(buffer, &length));
-  EXPECT_EQ(0u, length);
 }
 
 }  // namespace

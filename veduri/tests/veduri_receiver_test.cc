@@ -1,38 +1,36 @@
 #include "veduri/veduri_receiver.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
 
 #include "gtest/gtest.h"
+#include "server/loopback_peer.h"
 #include "sysutils/status.h"
+#include "sysutils/tests/os_status.h"
 
 namespace {
 
-// A loopback port that nobody listens on: bound, then closed.
-uint16_t ClosedLoopbackPort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof(address);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
+using SysUtils::OsError;
+using SysUtils::OsErrorStatus;
 
 TEST(VedUriReceiverTest, ToleratesOnlyQuietLineStatuses) {
-  EXPECT_TRUE(IsToleratedReceiveStatus(70007));  // APR_TIMEUP
-  EXPECT_TRUE(IsToleratedReceiveStatus(EAGAIN));
-  EXPECT_TRUE(IsToleratedReceiveStatus(ETIMEDOUT));
-  EXPECT_FALSE(IsToleratedReceiveStatus(SysUtils::kSuccess));
-  EXPECT_FALSE(IsToleratedReceiveStatus(ECONNRESET));
-  EXPECT_FALSE(IsToleratedReceiveStatus(ENOTCONN));
-  EXPECT_FALSE(IsToleratedReceiveStatus(70014));  // APR_EOF
+  const struct {
+    SysUtils::Status status;
+    bool tolerated;
+  } kCases[] = {
+      {70007, true},  // APR_TIMEUP
+      {OsErrorStatus(OsError::kWouldBlock), true},
+      {OsErrorStatus(OsError::kTimedOut), true},
+      {SysUtils::kSuccess, false},
+      {OsErrorStatus(OsError::kReset), false},
+      {OsErrorStatus(OsError::kNotConnected), false},
+      {70014, false},  // APR_EOF
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.tolerated, IsToleratedReceiveStatus(c.status)) << c.status;
+  }
 }
 
 TEST(VedUriReceiverTest, OpenRefusesWhatCannotConnect) {
@@ -43,10 +41,42 @@ TEST(VedUriReceiverTest, OpenRefusesWhatCannotConnect) {
   uint32_t wide_port = 0x10000;
   EXPECT_EQ(SysUtils::kRefused, receiver.Open("127.0.0.1", wide_port));
   const SysUtils::Status refused =
-      receiver.Open("127.0.0.1", ClosedLoopbackPort());
+      receiver.Open("127.0.0.1", LoopbackPeer::ClosedPort());
   EXPECT_TRUE(SysUtils::IsConnectionRefused(refused)) << refused;
   EXPECT_FALSE(receiver.IsRunning());
   EXPECT_EQ(SysUtils::kSuccess, receiver.Close());
 }
+
+// A server that only writes never answers the receiver's shutdown, so only
+// the receiver itself can end its read: the stop must not wait for the next
+// plate or the read's time-out.
+class ReceiverStopTest : public testing::TestWithParam<int> {};
+
+TEST_P(ReceiverStopTest, CloseEndsTheReadAtOnceOnALineThatOnlyWrites) {
+  constexpr int64_t kPlateIntervalMs = 1000;
+  // Generous: well under the plate interval, not a speed check.
+  constexpr int64_t kCloseBoundMs = kPlateIntervalMs / 2;
+  LoopbackPeer server;
+  ASSERT_NE(0, server.port());
+  CVEDURIReceiver receiver(nullptr);
+  ASSERT_EQ(SysUtils::kSuccess, receiver.Open("127.0.0.1", server.port()));
+  ASSERT_TRUE(server.Accept(CVEDURIReceiver::kSocketTimeoutMs));
+  ASSERT_TRUE(
+      server.Send("<OMSG><channel>3</channel><PostId>1</PostId>"
+                  "</OMSG>"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(SysUtils::kSuccess, receiver.Close());
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(),
+            kCloseBoundMs);
+  EXPECT_FALSE(receiver.IsRunning());
+}
+
+// Milliseconds between the start and the stop.
+INSTANTIATE_TEST_SUITE_P(AfterStart, ReceiverStopTest, testing::Values(50, 300),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return std::to_string(param.param) + "ms";
+                         });
 
 }  // namespace
