@@ -379,8 +379,9 @@ struct IdleCost {
   double wakeups_per_s = NAN;
 };
 
-// The whole process over the idle time; it holds only the receiver under
-// test (the server runs in a child process).
+// The whole process over the idle time, less the measuring thread's own
+// wake-up; it holds only the receiver under test (the server runs in a child
+// process).
 IdleCost MeasureIdle(const Options& options) {
   SleepMs(kSettleMs);
   const ProcessUsage before = ReadProcessUsage();
@@ -390,8 +391,11 @@ IdleCost MeasureIdle(const Options& options) {
   const double seconds = Seconds(MonotonicNs() - t0);
   IdleCost cost;
   cost.cpu_per_s = (after.cpu_seconds - before.cpu_seconds) / seconds;
+  const int64_t own =
+      after.own_context_switches - before.own_context_switches;
   cost.wakeups_per_s =
-      static_cast<double>(after.context_switches - before.context_switches) /
+      static_cast<double>(after.context_switches - before.context_switches -
+                          own) /
       seconds;
   return cost;
 }

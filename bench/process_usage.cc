@@ -42,6 +42,11 @@ ProcessUsage ReadProcessUsage() {
     usage.context_switches = static_cast<int64_t>(self.ru_nvcsw) +
                              static_cast<int64_t>(self.ru_nivcsw);
   }
+  rusage own{};
+  if (getrusage(RUSAGE_THREAD, &own) == 0) {
+    usage.own_context_switches = static_cast<int64_t>(own.ru_nvcsw) +
+                                 static_cast<int64_t>(own.ru_nivcsw);
+  }
   ReadStatus(&usage);
   return usage;
 }
