@@ -4,7 +4,6 @@
 #include <apr_pools.h>
 
 #include <cstdio>
-#include <mutex>
 
 #include "sysutils/diagnostic.h"
 #include "sysutils/name_lookup.h"
@@ -14,7 +13,6 @@ namespace {
 
 // The process-wide pointer from the first Instance() to the exit handler.
 AprRoot* g_root = nullptr;
-std::once_flag g_root_once;
 constexpr apr_size_t kRootMaxFree = 32;
 
 void WriteLine(const char* line) { WriteDiagnostic(stdout, "%s", line); }
@@ -34,10 +32,15 @@ class RootReaper {
 }  // namespace
 
 AprRoot* AprRoot::Instance() {
-  std::call_once(g_root_once, [] {
+  // A function's static, not std::call_once: with mingw's emulated
+  // thread-locals call_once makes a thread key and its lock, which no unload
+  // of the library gives back.
+  static const bool made = [] {
     g_root = new AprRoot();
     static RootReaper reaper;
-  });
+    return true;
+  }();
+  (void)made;
   return g_root;
 }
 

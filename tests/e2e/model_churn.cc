@@ -92,8 +92,8 @@ RoundOutcome RunRound(const PluginLibrary& library, uint16_t port,
   return outcome;
 }
 
-// A sample once the server has let go of every client and the counts have
-// come back down to `floor` (or the settle time is over).
+}  // namespace
+
 ProcessSample SettledSample(SubstituteServer* server,
                             const ProcessSample* floor) {
   const auto deadline =
@@ -101,7 +101,7 @@ ProcessSample SettledSample(SubstituteServer* server,
   ProcessSample sample = SampleProcess();
   while (std::chrono::steady_clock::now() < deadline) {
     const bool clients_gone = server->ClientCount() == 0;
-    const bool down = floor == nullptr || (sample.fds <= floor->fds &&
+    const bool down = floor == nullptr || (sample.handles <= floor->handles &&
                                            sample.threads <= floor->threads);
     if (clients_gone && down) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(kSettleStepMs));
@@ -109,8 +109,6 @@ ProcessSample SettledSample(SubstituteServer* server,
   }
   return sample;
 }
-
-}  // namespace
 
 ChurnResult RunChurn(const PluginLibrary& library, SubstituteServer* server,
                      const ChurnOptions& options) {

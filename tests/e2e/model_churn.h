@@ -36,6 +36,12 @@ struct ChurnResult {
   std::vector<std::string> failures;  // one line per broken promise
 };
 
+// A sample once the server has let go of every client and the handles and
+// threads have come back down to `floor` (may be null), or after a few
+// seconds.
+ProcessSample SettledSample(SubstituteServer* server,
+                            const ProcessSample* floor);
+
 // REQUIRES: library loaded; server started and outliving the call.
 ChurnResult RunChurn(const PluginLibrary& library, SubstituteServer* server,
                      const ChurnOptions& options);

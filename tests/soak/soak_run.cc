@@ -25,11 +25,11 @@ constexpr double kWarmupShare = 0.3;
 constexpr double kMaxWarmupSeconds = 60;
 // Written frames still on their way when the feed stops.
 constexpr int64_t kDrainMs = 15000;
-// Flat: memory within 4 MiB or 5 %, descriptors within the server's and the
-// receiver's transient sockets, threads exactly.
-constexpr int64_t kRssSlackKib = 4096;
-constexpr int64_t kRssSlackPercent = 5;
-constexpr int64_t kFdSlack = 3;
+// Flat: memory within 4 MiB or 5 %, descriptors or handles within the
+// server's and the receiver's transient sockets, threads exactly.
+constexpr int64_t kMemorySlackKib = 4096;
+constexpr int64_t kMemorySlackPercent = 5;
+constexpr int64_t kHandleSlack = 3;
 
 constexpr ConnectionEnding kFaultCycle[] = {
     ConnectionEnding::kClose, ConnectionEnding::kReset,
@@ -147,8 +147,8 @@ bool SoakRun::Run() {
         peak = last;
       } else if (warm) {
         ++samples_after_warmup;
-        peak.rss_kib = std::max(peak.rss_kib, last.rss_kib);
-        peak.fds = std::max(peak.fds, last.fds);
+        peak.memory_kib = std::max(peak.memory_kib, last.memory_kib);
+        peak.handles = std::max(peak.handles, last.handles);
         peak.threads = std::max(peak.threads, last.threads);
       }
       next_sample = now + Seconds(options_.sample_every_s);
@@ -199,9 +199,9 @@ bool SoakRun::Run() {
     Fail("the run was too short to measure anything after the warm-up");
   } else {
     e2e::GrowthSlack slack;
-    slack.rss_kib =
-        std::max(kRssSlackKib, baseline.rss_kib * kRssSlackPercent / 100);
-    slack.fds = kFdSlack;
+    slack.memory_kib = std::max(
+        kMemorySlackKib, baseline.memory_kib * kMemorySlackPercent / 100);
+    slack.handles = kHandleSlack;
     slack.threads = 0;
     const std::string growth =
         e2e::GrowthProblems(baseline, final_sample, slack);

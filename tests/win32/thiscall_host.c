@@ -7,7 +7,9 @@
  * server drops every connection after a few messages, and the model must
  * notice it and come back by itself; with "wrap" the system's 32-bit tick
  * wraps during the run (a time namespace sets it), and starts and stops must
- * be handled on both sides of the wrap. Exit status 0: all held.
+ * be handled on both sides of the wrap. Linked with an 8 MiB default stack,
+ * so that a plug-in thread which took the program's default would show it.
+ * Exit status 0: all held.
  */
 #include <stdbool.h>
 #include <stdint.h>
@@ -111,6 +113,78 @@ static volatile LONG notify_3601 = 0;
 static volatile LONG bad_ids = 0;
 static int callback_context;
 
+/* The stack each plug-in thread reserved, as its callbacks measured it. */
+enum { kPluginStackReserve = 128 * 1024, kMaxPluginThreads = 16 };
+static CRITICAL_SECTION stacks_lock;
+static DWORD stack_threads[kMaxPluginThreads];
+static SIZE_T stack_reserves[kMaxPluginThreads];
+static int stack_thread_count = 0;
+
+/* From the allocation base of the calling thread's stack to the end of the
+ * last region of that allocation: what the thread reserved. */
+static SIZE_T CurrentStackReserve(void) {
+  char here = 0;
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(&here, &info, sizeof(info)) != sizeof(info)) return 0;
+  char* const base = (char*)info.AllocationBase;
+  char* end = base;
+  while (VirtualQuery(end, &info, sizeof(info)) == sizeof(info) &&
+         info.AllocationBase == base) {
+    end += info.RegionSize;
+  }
+  return (SIZE_T)(end - base);
+}
+
+static void NoteStack(void) {
+  const DWORD thread = GetCurrentThreadId();
+  EnterCriticalSection(&stacks_lock);
+  int i = 0;
+  while (i < stack_thread_count && stack_threads[i] != thread) ++i;
+  if (i == stack_thread_count && i < kMaxPluginThreads) {
+    stack_threads[i] = thread;
+    stack_reserves[i] = CurrentStackReserve();
+    ++stack_thread_count;
+  }
+  LeaveCriticalSection(&stacks_lock);
+}
+
+static DWORD WINAPI MeasureStack(void* out) {
+  *(SIZE_T*)out = CurrentStackReserve();
+  return 0;
+}
+
+/* What this system gives a thread that reserves the plug-in's size: the size
+ * itself on Windows, wine's floor of 1 MiB under wine. */
+static SIZE_T ReferenceStackReserve(void) {
+  SIZE_T reserve = 0;
+  HANDLE thread =
+      CreateThread(NULL, kPluginStackReserve, MeasureStack, &reserve,
+                   STACK_SIZE_PARAM_IS_A_RESERVATION, NULL);
+  if (thread == NULL) return 0;
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+  return reserve;
+}
+
+/* The worker's and the receiver's callbacks both ran, on stacks no larger
+ * than a thread of the plug-in's size gets, whatever the program's default. */
+static void CheckStacks(void) {
+  const SIZE_T reference = ReferenceStackReserve();
+  CHECK(reference > 0 && reference < CurrentStackReserve());
+  EnterCriticalSection(&stacks_lock);
+  CHECK(stack_thread_count >= 2);
+  for (int i = 0; i < stack_thread_count; ++i) {
+    if (stack_reserves[i] > reference) {
+      fprintf(stderr, "thread %lu reserved %lu KiB of stack, not %lu KiB\n",
+              (unsigned long)stack_threads[i],
+              (unsigned long)(stack_reserves[i] / 1024),
+              (unsigned long)(reference / 1024));
+    }
+    CHECK(stack_reserves[i] > 0 && stack_reserves[i] <= reference);
+  }
+  LeaveCriticalSection(&stacks_lock);
+}
+
 static bool CarriesNumber(const char* text, int length, const char* element) {
   char copy[4096];
   if (length <= 0 || length >= (int)sizeof(copy)) return false;
@@ -121,6 +195,7 @@ static bool CarriesNumber(const char* text, int length, const char* element) {
 
 static void OnMetadata(int64_t model_id, int64_t channel_id, const char* text,
                        int length, void* context) {
+  NoteStack();
   if (model_id != kModelId || context != &callback_context) {
     InterlockedIncrement(&bad_ids);
   }
@@ -134,6 +209,7 @@ static void OnMetadata(int64_t model_id, int64_t channel_id, const char* text,
 }
 
 static void OnNotify(int64_t model_id, int code, void* context) {
+  NoteStack();
   if (model_id != kModelId || context != &callback_context) {
     InterlockedIncrement(&bad_ids);
   }
@@ -303,6 +379,7 @@ static void CheckRunning(void* model, int port) {
   CHECK(bad_ids == 0);
   CHECK(notify_3601 >= 1);
   CHECK(notify_3600 >= 1);
+  CheckStacks();
 }
 
 /* Waits up to ms for *counter to exceed floor. */
@@ -375,6 +452,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: thiscall_host PORT [loss|wrap]\n");
     return 2;
   }
+  InitializeCriticalSection(&stacks_lock);
   HMODULE library = LoadLibraryA("vedurimds.dll");
   if (library == NULL) {
     fprintf(stderr, "vedurimds.dll did not load\n");
