@@ -1,5 +1,6 @@
 #include "sysutils/apr_tcp_socket.h"
 
+#include <apr_errno.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -147,7 +148,9 @@ TEST(AprTcpSocketTest, UnansweredConnectFailsAfterItsTimeOut) {
   const auto start = std::chrono::steady_clock::now();
   const Status status = ConnectLikeTheReceiver(&socket, listener.port());
   const int64_t elapsed_ms = MsSince(start);
-  EXPECT_TRUE(IsTimeUp(status)) << status;
+  // APR's own time-up on both platforms, not Winsock's "timed out", which
+  // APR also counts as time-up: the model's error text shows the number.
+  EXPECT_EQ(APR_TIMEUP, status);
   // Generous, not a speed check: the system's own connect time-out is 21 s
   // on Windows and over two minutes under wine.
   EXPECT_LT(elapsed_ms, kTimeoutMs + 3000) << "connect outlived its time-out";
