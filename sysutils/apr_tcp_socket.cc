@@ -2,6 +2,7 @@
 
 #include <apr_errno.h>
 #include <apr_network_io.h>
+#include <apr_poll.h>
 #include <apr_portable.h>
 
 #include "sysutils/apr_interval.h"
@@ -83,13 +84,42 @@ Status AprTcpSocket::Connect(const std::string& host, uint16_t port) {
     peer_port_ = port;
   }
   if (timeout_ms_ < 0) return apr_socket_connect(socket_, peer_address_);
-  const int64_t left =
-      timeout_ms_ - static_cast<int64_t>(MonotonicMs() - started);
-  if (left <= 0) return APR_TIMEUP;
-  apr_socket_timeout_set(socket_, MillisToAprInterval(left));
-  const apr_status_t status = apr_socket_connect(socket_, peer_address_);
+  const uint64_t deadline = started + static_cast<uint64_t>(timeout_ms_);
+  const Status status = ConnectBefore(deadline);
   apr_socket_timeout_set(socket_, MillisToAprInterval(timeout_ms_));
   return status;
+}
+
+// Non-blocking, so that the wait is ours: on Winsock APR makes a socket with
+// a positive time-out blocking, and its connect then waits for the system's
+// own time-out.
+Status AprTcpSocket::ConnectBefore(uint64_t deadline_ms) {
+  if (MonotonicMs() >= deadline_ms) return APR_TIMEUP;
+  apr_status_t status = apr_socket_timeout_set(socket_, 0);
+  if (status != APR_SUCCESS) return status;
+  status = apr_socket_connect(socket_, peer_address_);
+  if (!APR_STATUS_IS_EINPROGRESS(status)) return status;
+  apr_pollfd_t wanted = {};
+  wanted.p = Pool().GetPool();
+  wanted.desc_type = APR_POLL_SOCKET;
+  // Winsock tells of a failed connect as an exception, not as writable.
+  wanted.reqevents = APR_POLLOUT | APR_POLLERR;
+  wanted.desc.s = socket_;
+  do {
+    const uint64_t now = MonotonicMs();
+    if (now >= deadline_ms) return APR_TIMEUP;
+    apr_int32_t ready = 0;
+    status =
+        apr_poll(&wanted, 1, &ready,
+                 MillisToAprInterval(static_cast<int64_t>(deadline_ms - now)));
+  } while (APR_STATUS_IS_EINTR(status));
+  if (status != APR_SUCCESS) return status;
+  apr_os_sock_t fd;
+  status = apr_os_sock_get(&fd, socket_);
+  if (status != APR_SUCCESS) return status;
+  const int32_t error = GetIntOption(fd, SOL_SOCKET, SO_ERROR);
+  if (error < 0) return apr_get_netos_error();
+  return error == 0 ? APR_SUCCESS : APR_FROM_OS_ERROR(error);
 }
 
 Status AprTcpSocket::Receive(char* buffer, size_t* length) {

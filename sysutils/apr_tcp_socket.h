@@ -66,6 +66,10 @@ class AprTcpSocket : public AprSocket {
  private:
   // Applies the probe timing to the system socket; false if any was refused.
   bool TuneKeepAliveProbes();
+  // Connects to peer_address_ by the monotonic deadline; APR_TIMEUP when it
+  // passed first. Leaves the socket's time-out at 0 for the caller to
+  // restore.
+  Status ConnectBefore(uint64_t deadline_ms);
 
   apr_sockaddr_t* peer_address_;
   std::string peer_host_;

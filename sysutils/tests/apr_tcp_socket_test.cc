@@ -1,5 +1,6 @@
 #include "sysutils/apr_tcp_socket.h"
 
+#include <apr_errno.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -119,6 +120,40 @@ int64_t MsSince(std::chrono::steady_clock::time_point from) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now() - from)
       .count();
+}
+
+// Connects a client of its own without waiting longer than wait_ms; true
+// when the connection completed.
+bool FillerConnects(uint16_t port, int64_t wait_ms,
+                    std::vector<std::unique_ptr<AprTcpSocket>>* fillers) {
+  fillers->push_back(std::make_unique<AprTcpSocket>());
+  AprTcpSocket* filler = fillers->back().get();
+  filler->SetTimeoutMs(wait_ms);
+  return filler->Connect(kLoopback, port) == kSuccess;
+}
+
+// A listener whose accept queue is full and never drained drops further SYNs,
+// so a new connection attempt gets no answer at all.
+TEST(AprTcpSocketTest, UnansweredConnectFailsAfterItsTimeOut) {
+  LoopbackPeer listener(0);
+  ASSERT_NE(0, listener.port());
+  std::vector<std::unique_ptr<AprTcpSocket>> fillers;
+  bool full = false;
+  for (int i = 0; i < 16 && !full; ++i) {
+    full = !FillerConnects(listener.port(), 300, &fillers);
+  }
+  ASSERT_TRUE(full) << "could not fill the accept queue of a loopback port";
+
+  AprTcpSocket socket;
+  const auto start = std::chrono::steady_clock::now();
+  const Status status = ConnectLikeTheReceiver(&socket, listener.port());
+  const int64_t elapsed_ms = MsSince(start);
+  // APR's own time-up on both platforms, not Winsock's "timed out", which
+  // APR also counts as time-up: the model's error text shows the number.
+  EXPECT_EQ(APR_TIMEUP, status);
+  // Generous, not a speed check: the system's own connect time-out is 21 s
+  // on Windows and over two minutes under wine.
+  EXPECT_LT(elapsed_ms, kTimeoutMs + 3000) << "connect outlived its time-out";
 }
 
 // The peer neither writes nor closes, so only the shutdown can end the read

@@ -5,16 +5,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <memory>
 #include <vector>
 
 #include "server/loopback_peer.h"
 #include "sysutils/tests/receiver_socket.h"
 
 // The socket cases that hold only on Linux: wine reports no keep-alive
-// timing of a connection, its connect waits for the system's own time-out
-// instead of the socket's, and the descriptor limit is POSIX's.
+// timing of a connection, and the descriptor limit is POSIX's.
 namespace SysUtils {
 namespace {
 
@@ -32,37 +29,6 @@ TEST(AprTcpSocketTest, KeepAliveOnTunesTheProbesOfTheConnection) {
   EXPECT_EQ(kKeepAliveIdleSeconds, after.idle_seconds);
   EXPECT_EQ(kKeepAliveIntervalSeconds, after.interval_seconds);
   EXPECT_EQ(kKeepAliveProbeCount, after.count);
-}
-
-// Connects a client of its own without waiting longer than wait_ms; true
-// when the connection completed.
-bool FillerConnects(uint16_t port, int64_t wait_ms,
-                    std::vector<std::unique_ptr<AprTcpSocket>>* fillers) {
-  fillers->push_back(std::make_unique<AprTcpSocket>());
-  AprTcpSocket* filler = fillers->back().get();
-  filler->SetTimeoutMs(wait_ms);
-  return filler->Connect(kLoopback, port) == kSuccess;
-}
-
-// A listener whose accept queue is full and never drained drops further SYNs,
-// so a new connection attempt gets no answer at all.
-TEST(AprTcpSocketTest, UnansweredConnectFailsAfterItsTimeOut) {
-  LoopbackPeer listener(0);
-  ASSERT_NE(0, listener.port());
-  std::vector<std::unique_ptr<AprTcpSocket>> fillers;
-  bool full = false;
-  for (int i = 0; i < 16 && !full; ++i) {
-    full = !FillerConnects(listener.port(), 300, &fillers);
-  }
-  ASSERT_TRUE(full) << "could not fill the accept queue of a loopback port";
-
-  AprTcpSocket socket;
-  const auto start = std::chrono::steady_clock::now();
-  const Status status = ConnectLikeTheReceiver(&socket, listener.port());
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_NE(kSuccess, status);
-  EXPECT_TRUE(IsTimeUp(status) || IsTimedOut(status)) << status;
-  EXPECT_LT(elapsed, std::chrono::seconds(10)) << "connect did not time out";
 }
 
 // Lowers the open-file limit and uses up every descriptor, so that the next
