@@ -18,7 +18,7 @@ CpuVectors AskCpu() {
 
 }  // namespace
 
-bool CpuRuns(VectorSet set) {
+bool CpuReports(VectorSet set) {
 #if defined(MDS_HAVE_X86_TARGETS)
   // The CPU does not change under a running process: asked on first use.
   static const CpuVectors cpu = AskCpu();

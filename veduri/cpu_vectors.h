@@ -15,8 +15,18 @@
 
 enum class VectorSet { kSse2, kAvx2 };
 
-// True when this CPU runs `set` (AVX2 with the BMI and POPCNT its scans use).
-bool CpuRuns(VectorSet set);
+// True when this CPU reports `set` (AVX2 with the BMI and POPCNT its scans
+// use); asked on first use.
+bool CpuReports(VectorSet set);
+
+// True when this CPU runs `set`; a build that assumes SSE2 runs only where it
+// is, so there the per-message readers skip the question.
+inline bool CpuRuns(VectorSet set) {
+#if defined(__SSE2__)
+  if (set == VectorSet::kSse2) return true;
+#endif
+  return CpuReports(set);
+}
 
 // One scan in each form this build holds; a null form is not compiled in.
 template <typename Scan>
