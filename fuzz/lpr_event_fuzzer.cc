@@ -1,7 +1,8 @@
 // Runs the message-element functions on arbitrary text, with the routing tags
 // and with tags taken from the input, and aborts when a result breaks what
 // the functions promise or differs from a plain reading of the same rules
-// (one search per tag, the content copied out, then atoi).
+// (one search per tag, the content copied out, then atoi); and aborts when a
+// form of the tag scan differs from a byte-by-byte reading.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "properties/number_text.h"
 #include "veduri/lpr_event.h"
+#include "veduri/tag_scan.h"
 
 namespace {
 
@@ -85,12 +87,31 @@ void CheckAgainstReference(std::string_view text) {
   Check(channel_only == channel);
 }
 
+template <uint32_t (*Scan)(const char*, size_t)>
+void CheckTagScan(std::string_view text) {
+  size_t next = 0;
+  ForEachTagStartBy<Scan>(text, [&](size_t at) {
+    Check(text.find(kTagStart, next) == at);
+    next = at + 1;
+    return true;
+  });
+  Check(text.find(kTagStart, next) == std::string_view::npos);
+}
+
+void CheckTagScans(std::string_view text) {
+  CheckTagScan<TagStartsPlain>(text);
+#if defined(MDS_HAVE_X86_TARGETS)
+  if (CpuRuns(VectorSet::kSse2)) CheckTagScan<TagStartsSse2>(text);
+#endif
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   CheckAgainstReference(text);
+  CheckTagScans(text);
   if (IsWatchDog(text)) {
     Check(text.find("<Event>WatchDog</Event>") != std::string_view::npos);
   }

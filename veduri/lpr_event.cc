@@ -4,10 +4,7 @@
 #include <limits>
 
 #include "properties/number_text.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "veduri/tag_scan.h"
 
 namespace {
 
@@ -19,30 +16,11 @@ constexpr std::string_view kChannelOpen = "<channel>";
 constexpr std::string_view kChannelClose = "</channel>";
 constexpr std::string_view kPostIdOpen = "<PostId>";
 constexpr std::string_view kPostIdClose = "</PostId>";
-
-// Calls visit(i) for each '<' of text, in order, until visit returns false.
-// Every tag the readers below look for starts with '<', and XML holds one
-// every dozen bytes, so one pass over them finds the first of each tag.
-template <typename Visit>
-void ForEachTagStart(std::string_view text, Visit&& visit) {
-  const char* const data = text.data();
-  size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i open = _mm_set1_epi8('<');
-  for (; text.size() - i >= 16; i += 16) {
-    const __m128i v =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-    for (unsigned mask =
-             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, open)));
-         mask != 0; mask &= mask - 1) {
-      if (!visit(i + static_cast<size_t>(__builtin_ctz(mask)))) return;
-    }
-  }
-#endif
-  for (; i < text.size(); ++i) {
-    if (data[i] == '<' && !visit(i)) return;
-  }
-}
+static_assert(kEventOpen[0] == kTagStart && kEventClose[0] == kTagStart &&
+                  kChannelOpen[0] == kTagStart &&
+                  kChannelClose[0] == kTagStart &&
+                  kPostIdOpen[0] == kTagStart && kPostIdClose[0] == kTagStart,
+              "the readers visit only where a tag starts");
 
 inline bool TagAt(std::string_view text, size_t at, std::string_view tag) {
   return text.size() - at >= tag.size() &&

@@ -1,14 +1,10 @@
 #include "veduri/mark_scan.h"
 
+#include "veduri/cpu_vectors.h"
 #include "veduri/frame_tags.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__x86_64__) || defined(__i386__))
+#if defined(MDS_HAVE_X86_TARGETS)
 #include <immintrin.h>
-#define MDS_HAVE_AVX2_TARGET 1
 #endif
 
 namespace {
@@ -28,27 +24,28 @@ size_t ScanPlain(const char* from, size_t length, uint16_t* offsets) {
   return IndexPlain(from, 0, length, offsets, 0);
 }
 
-#if defined(__SSE2__)
-inline uint32_t MarksSse2(const char* p) {
+#if defined(MDS_HAVE_X86_TARGETS)
+MDS_TARGET_SSE2 inline uint32_t MarksSse2(const char* p) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kTagMark)),
                                     _mm_cmpeq_epi8(v, _mm_setzero_si128()));
   return static_cast<uint32_t>(_mm_movemask_epi8(hits));
 }
 
-inline uint32_t BlockSse2(const char* p) {
+MDS_TARGET_SSE2 inline uint32_t BlockSse2(const char* p) {
   return MarksSse2(p) | MarksSse2(p + 16) << 16;
 }
 
-inline size_t AppendSse2(uint32_t mask, size_t at, uint16_t* offsets,
-                         size_t count) {
+MDS_TARGET_SSE2 inline size_t AppendSse2(uint32_t mask, size_t at,
+                                         uint16_t* offsets, size_t count) {
   for (; mask != 0; mask &= mask - 1) {
     offsets[count++] = static_cast<uint16_t>(at + __builtin_ctz(mask));
   }
   return count;
 }
 
-size_t ScanSse2(const char* from, size_t length, uint16_t* offsets) {
+MDS_TARGET_SSE2 size_t ScanSse2(const char* from, size_t length,
+                                uint16_t* offsets) {
   if (length < 32) return IndexPlain(from, 0, length, offsets, 0);
   size_t count = 0;
   size_t i = 0;
@@ -60,17 +57,8 @@ size_t ScanSse2(const char* from, size_t length, uint16_t* offsets) {
   const size_t seen = 32 - (length - i);
   return AppendSse2(BlockSse2(from + length - 32) >> seen, i, offsets, count);
 }
-#endif
 
-#if defined(MDS_HAVE_AVX2_TARGET)
-#if defined(__SSE2__)
-constexpr MarkScan ScanShort = ScanSse2;
-#else
-constexpr MarkScan ScanShort = ScanPlain;
-#endif
-#define MDS_AVX2_TARGET __attribute__((target("avx2,bmi,popcnt")))
-
-MDS_AVX2_TARGET __attribute__((always_inline)) inline uint32_t MarksAvx2(
+MDS_TARGET_AVX2 __attribute__((always_inline)) inline uint32_t MarksAvx2(
     const char* p) {
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i hits =
@@ -81,7 +69,7 @@ MDS_AVX2_TARGET __attribute__((always_inline)) inline uint32_t MarksAvx2(
 
 // Text holds a mark every few dozen bytes: two offsets are written per block
 // without asking whether they exist, so that only rare crowded blocks branch.
-MDS_AVX2_TARGET __attribute__((always_inline)) inline size_t AppendAvx2(
+MDS_TARGET_AVX2 __attribute__((always_inline)) inline size_t AppendAvx2(
     uint64_t mask, size_t at, uint16_t* offsets, size_t count) {
   constexpr uint64_t kStop = uint64_t{1} << 63;  // keeps ctz defined
   const size_t found = static_cast<size_t>(__builtin_popcountll(mask));
@@ -99,14 +87,14 @@ MDS_AVX2_TARGET __attribute__((always_inline)) inline size_t AppendAvx2(
   return count + found;
 }
 
-MDS_AVX2_TARGET __attribute__((always_inline)) inline uint64_t BlockAvx2(
+MDS_TARGET_AVX2 __attribute__((always_inline)) inline uint64_t BlockAvx2(
     const char* p) {
   return MarksAvx2(p) | static_cast<uint64_t>(MarksAvx2(p + 32)) << 32;
 }
 
-MDS_AVX2_TARGET size_t ScanAvx2(const char* from, size_t length,
+MDS_TARGET_AVX2 size_t ScanAvx2(const char* from, size_t length,
                                 uint16_t* offsets) {
-  if (length < 64) return ScanShort(from, length, offsets);
+  if (length < 64) return ScanSse2(from, length, offsets);
   size_t count = 0;
   size_t i = 0;
   for (; length - i >= 64; i += 64) {
@@ -118,35 +106,14 @@ MDS_AVX2_TARGET size_t ScanAvx2(const char* from, size_t length,
   return AppendAvx2(BlockAvx2(from + length - 64) >> seen, i, offsets, count);
 }
 
-bool CpuHasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("popcnt");
-}
+constexpr ScanForms<MarkScan> kForms = {ScanPlain, ScanSse2, ScanAvx2};
+#else
+constexpr ScanForms<MarkScan> kForms = {ScanPlain, nullptr, nullptr};
 #endif
 
 }  // namespace
 
-MarkScan PlainMarkScan() { return ScanPlain; }
-
-MarkScan Sse2MarkScan() {
-#if defined(__SSE2__)
-  return ScanSse2;
-#else
-  return nullptr;
-#endif
-}
-
-MarkScan Avx2MarkScan() {
-#if defined(MDS_HAVE_AVX2_TARGET)
-  return CpuHasAvx2() ? ScanAvx2 : nullptr;
-#else
-  return nullptr;
-#endif
-}
-
-MarkScan BestMarkScan() {
-  if (MarkScan avx2 = Avx2MarkScan()) return avx2;
-  if (MarkScan sse2 = Sse2MarkScan()) return sse2;
-  return PlainMarkScan();
-}
+MarkScan BestMarkScan() { return BestForm(kForms); }
+MarkScan PlainMarkScan() { return kForms.plain; }
+MarkScan Sse2MarkScan() { return FormFor(kForms, VectorSet::kSse2); }
+MarkScan Avx2MarkScan() { return FormFor(kForms, VectorSet::kAvx2); }

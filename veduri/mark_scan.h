@@ -16,13 +16,12 @@ constexpr size_t kMarkRoom = kMarkSpan + 64;
 // beyond n, up to kMarkRoom entries. REQUIRES: length <= kMarkSpan.
 using MarkScan = size_t (*)(const char* from, size_t length, uint16_t* offsets);
 
-// The fastest scan for this CPU: wide vectors only where the CPU reports
-// them at run time, plain bytes where not even SSE2 was compiled in.
+// The fastest scan for this CPU: the widest vectors it reports at run time.
 MarkScan BestMarkScan();
 
 // Every scan of this build, for comparing them with each other.
 MarkScan PlainMarkScan();
-MarkScan Sse2MarkScan();  // null when the build has no SSE2
+MarkScan Sse2MarkScan();  // null when the build or the CPU lacks SSE2
 MarkScan Avx2MarkScan();  // null when the build or the CPU lacks AVX2
 
 #endif  // VEDURI_MARK_SCAN_H_

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "veduri/tag_scan.h"
+
 namespace {
 
 using namespace std::string_literals;  // "...\0..."s keeps its zero bytes
@@ -130,6 +132,31 @@ TEST(ParseChannelAndPostIdTest, ReadsBothElements) {
     EXPECT_EQ(ParseChannelAndPostId(c.text, &channel_only, nullptr), c.found)
         << c.text;
     EXPECT_EQ(channel_only, c.channel) << c.text;
+  }
+}
+
+// Other tags, so that the scan has starts to visit before and after.
+std::string Filler(size_t length) {
+  std::string filler;
+  for (size_t i = 0; i < length; ++i) filler += "<a/>"[i % 4];
+  return filler;
+}
+
+TEST(ParseChannelAndPostIdTest, ReadsTheElementsAtEveryPlaceOfTheScan) {
+  for (size_t before = 0; before <= 2 * kTagSpan + 3; ++before) {
+    for (size_t after : {size_t{0}, size_t{1}, kTagSpan / 2}) {
+      const std::string text = Filler(before) +
+                               "<channel>7</channel><PostId>P</PostId>" +
+                               Filler(after);
+      int32_t channel = kUnsetChannel;
+      std::string post_id = kUntouched;
+      EXPECT_TRUE(ParseChannelAndPostId(text, &channel, &post_id)) << text;
+      EXPECT_EQ(channel, 7) << text;
+      EXPECT_EQ(post_id, "P") << text;
+      EXPECT_TRUE(IsWatchDog(Filler(before) + "<Event>WatchDog</Event>" +
+                             Filler(after)))
+          << before << " " << after;
+    }
   }
 }
 
