@@ -269,10 +269,11 @@ TEST(MdsHostProgramTest, StatsReplaceTheMessageLines) {
   std::vector<std::string> lines = child.OutLines();
   EXPECT_FALSE(HasLineMatching(lines, ".*\"event\":\"message\".*"));
   int stats = 0;
+  // Which seconds the fake's two plates fall in depends on the scheduler.
   std::regex line(
       "\\{\"time\":\"[^\"]+\",\"event\":\"stats\",\"connection\":\"up\","
       "\"state\":\"running\",\"messages\":2,\"deliveries\":2,"
-      "\"per_second\":\\{\"101\":[02]\\},\"since_last_s\":[0-9.]+\\}");
+      "\"per_second\":\\{\"101\":[0-2]\\},\"since_last_s\":[0-9.]+\\}");
   for (const std::string& text : lines) stats += std::regex_match(text, line);
   EXPECT_EQ(stats, 2) << child.out();
 }
