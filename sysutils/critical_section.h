@@ -26,6 +26,11 @@ class CAPABILITY("mutex") CriticalSection {
   static constexpr std::size_t kNativeAlign = 8;
 
  private:
+  // The condition waits on the platform's lock itself.
+  friend class ConditionVariable;
+  // The pthread mutex (unix/) or CRITICAL_SECTION (win32/) inside.
+  void* NativeHandle();
+
   alignas(kNativeAlign) unsigned char native_[kNativeSize];
 };
 

@@ -1,8 +1,8 @@
 #include "sysutils/hosts_file.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <memory>
 
 namespace SysUtils {
 namespace {
@@ -28,19 +28,37 @@ void AppendDecimal(unsigned value, std::string* text) {
   *text += static_cast<char>('0' + value % 10);
 }
 
-bool FindInLines(std::istream* lines, const std::string& host,
+// The blanks of the C locale, without the C++ runtime's locale: streams
+// would bring all of it, and its imports, into the Windows module.
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' ||
+         c == '\f';
+}
+
+// The next blank-separated word of line from *at; false when none is left.
+bool NextWord(const std::string& line, size_t* at, std::string* word) {
+  while (*at < line.size() && IsBlank(line[*at])) ++*at;
+  const size_t begin = *at;
+  while (*at < line.size() && !IsBlank(line[*at])) ++*at;
+  if (*at == begin) return false;
+  word->assign(line, begin, *at - begin);
+  return true;
+}
+
+// next_line(&line) gives the lines one by one, false after the last.
+template <typename NextLine>
+bool FindInLines(NextLine next_line, const std::string& host,
                  std::string* address) {
   std::string line;
-  for (int count = 0; count < kMostHostsLines && std::getline(*lines, line);
-       ++count) {
+  for (int count = 0; count < kMostHostsLines && next_line(&line); ++count) {
     const size_t comment = line.find('#');
     if (comment != std::string::npos) line.resize(comment);
-    std::istringstream words(line);
+    size_t at = 0;
     std::string first;
     std::string ipv4;
-    if (!(words >> first) || !ParseIPv4(first, &ipv4)) continue;
+    if (!NextWord(line, &at, &first) || !ParseIPv4(first, &ipv4)) continue;
     std::string name;
-    while (words >> name) {
+    while (NextWord(line, &at, &name)) {
       if (SameName(name, host)) {
         *address = ipv4;
         return true;
@@ -87,14 +105,34 @@ std::string FormatIPv4(const unsigned char bytes[4]) {
 
 bool FindInHostsText(const std::string& hosts_text, const std::string& host,
                      std::string* address) {
-  std::istringstream lines(hosts_text);
-  return FindInLines(&lines, host, address);
+  size_t at = 0;
+  const auto next_line = [&hosts_text, &at](std::string* line) {
+    if (at >= hosts_text.size()) return false;
+    size_t end = hosts_text.find('\n', at);
+    if (end == std::string::npos) end = hosts_text.size();
+    line->assign(hosts_text, at, end - at);
+    at = end + 1;
+    return true;
+  };
+  return FindInLines(next_line, host, address);
 }
 
 bool FindInHostsFile(const std::string& path, const std::string& host,
                      std::string* address) {
-  std::ifstream file(path);
-  return file && FindInLines(&file, host, address);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+      std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (file == nullptr) return false;
+  const auto next_line = [&file](std::string* line) {
+    line->clear();
+    char piece[256];
+    // A line longer than the piece comes in several.
+    while (std::fgets(piece, sizeof(piece), file.get()) != nullptr) {
+      line->append(piece);
+      if (line->back() == '\n') return true;
+    }
+    return !line->empty();
+  };
+  return FindInLines(next_line, host, address);
 }
 
 }  // namespace SysUtils

@@ -2,7 +2,6 @@
 
 #include <apr_errno.h>
 
-#include <chrono>
 #include <new>
 #include <utility>
 
@@ -25,7 +24,7 @@ struct NameLookupService::Pending {
   explicit Pending(const std::string& name) : host(name) {}
 
   const std::string host;
-  bool done = false;  // the rest guarded by the service's mutex_
+  bool done = false;  // the rest guarded by the service's lock_
   Status status = APR_EGENERAL;
   std::string address;
   std::unique_ptr<Helper> helper;
@@ -66,7 +65,7 @@ NameLookupService::NameLookupService(SystemLookup system_lookup,
 NameLookupService::~NameLookupService() {
   PendingMap all;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    ScopedLock lock(&lock_);
     all.swap(pending_);
   }
   // Outside the lock, which each helper takes to finish.
@@ -74,13 +73,12 @@ NameLookupService::~NameLookupService() {
 }
 
 size_t NameLookupService::Busy() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  ScopedLock lock(&lock_);
   return busy_;
 }
 
 Status NameLookupService::LookUpIPv4(const std::string& host,
-                                     int64_t timeout_ms,
-                                     std::string* address) {
+                                     int64_t timeout_ms, std::string* address) {
   if (host.empty()) return kRefused;
   try {
     std::string found;
@@ -99,15 +97,15 @@ Status NameLookupService::LookUpIPv4(const std::string& host,
   }
 }
 
-Status NameLookupService::AskSystem(const std::string& host,
-                                    int64_t timeout_ms, std::string* address) {
+Status NameLookupService::AskSystem(const std::string& host, int64_t timeout_ms,
+                                    std::string* address) {
   const bool has_deadline = timeout_ms >= 0;
   const uint64_t deadline_ms =
       MonotonicMs() + static_cast<uint64_t>(has_deadline ? timeout_ms : 0);
   // Declared before the lock: the last owner joins the helper, unlocked.
   Records finished;
   std::shared_ptr<Pending> pending;
-  std::unique_lock<std::mutex> lock(mutex_);
+  ScopedLock lock(&lock_);
   TakeFinished(&finished);
   for (;;) {
     const auto shared = pending_.find(host);
@@ -130,11 +128,11 @@ Status NameLookupService::AskSystem(const std::string& host,
       pending = std::move(fresh);
       break;
     }
-    if (!WaitUntil(&lock, has_deadline, deadline_ms)) return APR_TIMEUP;
+    if (!WaitUntil(has_deadline, deadline_ms)) return APR_TIMEUP;
     TakeFinished(&finished);
   }
   while (!pending->done) {
-    if (!WaitUntil(&lock, has_deadline, deadline_ms)) return APR_TIMEUP;
+    if (!WaitUntil(has_deadline, deadline_ms)) return APR_TIMEUP;
   }
   if (pending->status != kSuccess) return pending->status;
   *address = pending->address;
@@ -154,28 +152,27 @@ void NameLookupService::TakeFinished(Records* finished) {
   }
 }
 
-bool NameLookupService::WaitUntil(std::unique_lock<std::mutex>* lock,
-                                  bool has_deadline, uint64_t deadline_ms) {
+bool NameLookupService::WaitUntil(bool has_deadline, uint64_t deadline_ms) {
   if (!has_deadline) {
-    changed_.wait(*lock);
+    changed_.Wait(&lock_, -1);
     return true;
   }
   const uint64_t now_ms = MonotonicMs();
   if (now_ms >= deadline_ms) return false;
-  changed_.wait_for(*lock, std::chrono::milliseconds(deadline_ms - now_ms));
+  changed_.Wait(&lock_, static_cast<int64_t>(deadline_ms - now_ms));
   return true;
 }
 
 void NameLookupService::Finish(Pending* pending, Status status,
                                std::string address) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    ScopedLock lock(&lock_);
     pending->status = status;
     pending->address = std::move(address);
     pending->done = true;
     --busy_;
   }
-  changed_.notify_all();
+  changed_.WakeAll();
 }
 
 Status LookUpIPv4(const std::string& host, int64_t timeout_ms,

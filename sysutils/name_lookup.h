@@ -3,17 +3,18 @@
 #ifndef SYSUTILS_NAME_LOOKUP_H_
 #define SYSUTILS_NAME_LOOKUP_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "sysutils/condition_variable.h"
+#include "sysutils/critical_section.h"
 #include "sysutils/status.h"
+#include "sysutils/thread_annotations.h"
 
 namespace SysUtils {
 
@@ -61,20 +62,21 @@ class NameLookupService {
 
   Status AskSystem(const std::string& host, int64_t timeout_ms,
                    std::string* address);
-  // REQUIRES: mutex_ held. Moves the finished records to *finished.
-  void TakeFinished(Records* finished);
-  // REQUIRES: mutex_ held. False once the deadline has passed.
-  bool WaitUntil(std::unique_lock<std::mutex>* lock, bool has_deadline,
-                 uint64_t deadline_ms);
+  // REQUIRES: lock_ held. Moves the finished records to *finished.
+  void TakeFinished(Records* finished) REQUIRES(lock_);
+  // REQUIRES: lock_ held once. False once the deadline has passed.
+  bool WaitUntil(bool has_deadline, uint64_t deadline_ms) REQUIRES(lock_);
   // Helper thread: stores the answer and wakes the callers.
   void Finish(Pending* pending, Status status, std::string address);
 
   const SystemLookup system_lookup_;
   const std::string hosts_file_;
-  std::mutex mutex_;
-  std::condition_variable changed_;  // a helper finished
-  PendingMap pending_;               // guarded by mutex_
-  size_t busy_;                      // guarded by mutex_
+  // The kit's lock and condition, not the C++ runtime's: those would bring
+  // the runtime's clocks, and their imports, into the Windows module.
+  CriticalSection lock_;
+  ConditionVariable changed_;  // a helper finished
+  PendingMap pending_ GUARDED_BY(lock_);
+  size_t busy_ GUARDED_BY(lock_);
 };
 
 // The platform's part, in unix/ and win32/.

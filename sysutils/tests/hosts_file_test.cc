@@ -1,5 +1,6 @@
 #include "sysutils/hosts_file.h"
 
+#include <cstdio>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -48,6 +49,34 @@ TEST(HostsFileTest, FindsTheFirstIPv4LineNamingTheHost) {
     EXPECT_EQ(address, c.address != nullptr ? c.address : "unchanged")
         << c.host;
   }
+}
+
+// The file is read in pieces: a line longer than one, and a last line
+// without its newline, are still whole lines.
+TEST(HostsFileTest, ReadsLongLinesAndTheLastLineOfAFile) {
+  const std::string kLongAliases(600, 'a');
+  const char kPath[] = "hosts_file_test_hosts";
+  FILE* hosts = std::fopen(kPath, "wb");
+  ASSERT_NE(hosts, nullptr);
+  std::fputs(("10.0.0.1 " + kLongAliases + " far\n10.0.0.2 last").c_str(),
+             hosts);
+  std::fclose(hosts);
+  const struct {
+    const char* host;
+    const char* address;  // null: not in the file
+  } kCases[] = {
+      {"far", "10.0.0.1"},
+      {"last", "10.0.0.2"},
+      {"aaaa", nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::string address = "unchanged";
+    EXPECT_EQ(FindInHostsFile(kPath, c.host, &address), c.address != nullptr)
+        << c.host;
+    EXPECT_EQ(address, c.address != nullptr ? c.address : "unchanged")
+        << c.host;
+  }
+  std::remove(kPath);
 }
 
 }  // namespace

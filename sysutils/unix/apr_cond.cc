@@ -3,25 +3,10 @@
 #include <apr_pools.h>
 #include <errno.h>
 #include <pthread.h>
-#include <time.h>
+
+#include "sysutils/unix/monotonic_cond.h"
 
 namespace SysUtils {
-namespace {
-
-// The deadline on the condition's clock; APR's would be on the wall clock.
-timespec MonotonicDeadline(int64_t timeout_ms) {
-  timespec deadline;
-  clock_gettime(CLOCK_MONOTONIC, &deadline);
-  deadline.tv_sec += static_cast<time_t>(timeout_ms / 1000);
-  deadline.tv_nsec += static_cast<long>(timeout_ms % 1000) * 1000000L;
-  if (deadline.tv_nsec >= 1000000000L) {
-    deadline.tv_sec += 1;
-    deadline.tv_nsec -= 1000000000L;
-  }
-  return deadline;
-}
-
-}  // namespace
 
 struct AprCond::Native {
   pthread_mutex_t mutex;
@@ -32,13 +17,7 @@ struct AprCond::Native {
 void AprCond::Create(apr_pool_t* pool) {
   Native* native = static_cast<Native*>(apr_pcalloc(pool, sizeof(Native)));
   if (native == nullptr) return;
-  pthread_condattr_t attributes;
-  if (pthread_condattr_init(&attributes) != 0) return;
-  const bool made =
-      pthread_condattr_setclock(&attributes, CLOCK_MONOTONIC) == 0 &&
-      pthread_cond_init(&native->cond, &attributes) == 0;
-  pthread_condattr_destroy(&attributes);
-  if (!made) return;
+  if (!InitMonotonicCond(&native->cond)) return;
   if (pthread_mutex_init(&native->mutex, nullptr) != 0) {
     pthread_cond_destroy(&native->cond);
     return;

@@ -30,4 +30,9 @@ void CriticalSection::Unlock() NO_THREAD_SAFETY_ANALYSIS {
   Native(native_)->unlock();
 }
 
+// libstdc++'s recursive mutex is a pthread mutex underneath.
+void* CriticalSection::NativeHandle() {
+  return Native(native_)->native_handle();
+}
+
 }  // namespace SysUtils

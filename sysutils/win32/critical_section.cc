@@ -32,4 +32,6 @@ void CriticalSection::Unlock() NO_THREAD_SAFETY_ANALYSIS {
   LeaveCriticalSection(Native(native_));
 }
 
+void* CriticalSection::NativeHandle() { return Native(native_); }
+
 }  // namespace SysUtils
