@@ -16,7 +16,6 @@
 #include "host/host_options.h"
 #include "host/plugin_library.h"
 #include "server/substitute_server.h"
-#include "tests/e2e/fake_host.h"
 #include "tests/e2e/hosted_model.h"
 #include "tests/e2e/lpr_texts.h"
 
