@@ -34,6 +34,10 @@ class PluginTest : public ::testing::Test {
   // A started server on 127.0.0.1 with an ephemeral port that sends only
   // what the test tells it; null (and a test failure) if it cannot start.
   std::unique_ptr<SubstituteServer> NewServer();
+  // The same, sending plate frames for channel number 3 unasked, at that
+  // many per second.
+  std::unique_ptr<SubstituteServer> NewFeedingServer(
+      double messages_per_second);
   // A new hosted model; null (and a test failure) if it cannot be made.
   std::unique_ptr<HostedModel> NewModel(int64_t model_id);
 
