@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::string_view kCloseTag = "</OMSG>";
 constexpr const char* kDirections[] = {"Approach", "Leave"};
 constexpr const char* kCountries[] = {"I", "D", "F", "CH", "A"};
 

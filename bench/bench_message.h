@@ -11,6 +11,7 @@
 
 #include "bench/byte_search.h"
 #include "server/plate_message.h"
+#include "veduri/frame_tags.h"
 
 // CLOCK_MONOTONIC in nanoseconds; comparable across the processes of a host.
 int64_t MonotonicNs();
@@ -35,28 +36,27 @@ class BenchMessageMaker {
 std::string BuildPlateCorpus(size_t max_bytes, int32_t watchdog_every);
 
 // A bare memmem framer (FindBytes): calls handler(const char* data, size_t
-// length) for each "<OMSG>" through the first "</OMSG>" after it, and returns
+// length) for each kOpenTag through the first kCloseTag after it, and returns
 // how many leading bytes are used up; the rest may begin a frame that a later
 // read completes.
 template <typename Handler>
 size_t ScanFramesByMemmem(const char* data, size_t length, Handler&& handler) {
-  static constexpr char kOpen[] = "<OMSG>";
-  static constexpr char kClose[] = "</OMSG>";
-  constexpr size_t kOpenSize = sizeof(kOpen) - 1;
-  constexpr size_t kCloseSize = sizeof(kClose) - 1;
+  constexpr size_t kOpenSize = kOpenTag.size();
+  constexpr size_t kCloseSize = kCloseTag.size();
   const char* cursor = data;
   const char* const end = data + length;
   for (;;) {
-    const char* open =
-        FindBytes(cursor, static_cast<size_t>(end - cursor), kOpen, kOpenSize);
+    const char* open = FindBytes(cursor, static_cast<size_t>(end - cursor),
+                                 kOpenTag.data(), kOpenSize);
     if (open == nullptr) {
       // Keeps what could be the start of an opening tag.
       const size_t left = static_cast<size_t>(end - cursor);
       return length - (left < kOpenSize ? left : kOpenSize - 1);
     }
     const char* after_open = open + kOpenSize;
-    const char* close = FindBytes(
-        after_open, static_cast<size_t>(end - after_open), kClose, kCloseSize);
+    const char* close =
+        FindBytes(after_open, static_cast<size_t>(end - after_open),
+                  kCloseTag.data(), kCloseSize);
     if (close == nullptr) return static_cast<size_t>(open - data);
     cursor = close + kCloseSize;
     handler(open, static_cast<size_t>(cursor - open));

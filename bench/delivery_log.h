@@ -2,6 +2,10 @@
 // client) got: message count, sequence gaps, latencies, notification codes.
 // Owned by the benchmark; Record* from the receiving thread, the rest from
 // any thread.
+// Not the tests' recording host (tests/fake_host): that one copies every text
+// and wakes its waiters on every call, which the figures would then measure;
+// this keeps numbers only, and its waits poll, so the receiving thread never
+// pays for a wake-up.
 #ifndef BENCH_DELIVERY_LOG_H_
 #define BENCH_DELIVERY_LOG_H_
 

@@ -619,6 +619,21 @@ void FillUsage(const ProcessUsage& base, const ProcessUsage& connected,
   result->threads = static_cast<double>(connected.threads - base.threads) / n;
 }
 
+// Once every receiver is connected: the usage settled, during the traffic
+// and after it, each per receiver above base.
+void MeasureScale(SubstituteServer* server,
+                  const std::vector<std::unique_ptr<DeliveryLog>>& logs,
+                  const std::string& stream, int64_t per_receiver,
+                  const ProcessUsage& base, ScaleResult* result) {
+  SleepMs(kSettleMs);
+  const ProcessUsage connected = ReadProcessUsage();
+  MeasureScaleTraffic(server, logs, stream, per_receiver, result);
+  const ProcessUsage traffic = ReadProcessUsage();
+  SleepMs(kAfterTrafficMs);
+  const ProcessUsage after = ReadProcessUsage();
+  FillUsage(base, connected, traffic, after, logs.size(), result);
+}
+
 ScaleResult ScaleModels(const PluginLibrary& library, SubstituteServer* server,
                         size_t count, const std::string& stream,
                         int64_t per_receiver) {
@@ -645,13 +660,7 @@ ScaleResult ScaleModels(const PluginLibrary& library, SubstituteServer* server,
            },
            kConnectWaitMs);
   if (ok) {
-    SleepMs(kSettleMs);
-    const ProcessUsage connected = ReadProcessUsage();
-    MeasureScaleTraffic(server, logs, stream, per_receiver, &result);
-    const ProcessUsage traffic = ReadProcessUsage();
-    SleepMs(kAfterTrafficMs);
-    const ProcessUsage after = ReadProcessUsage();
-    FillUsage(base, connected, traffic, after, count, &result);
+    MeasureScale(server, logs, stream, per_receiver, base, &result);
   } else {
     Progress("scale: the models did not all start " + error);
   }
@@ -689,13 +698,7 @@ ScaleResult ScaleClients(SubstituteServer* server, size_t count,
   const bool ok = ConnectInBatches(
       server, count, [&clients](size_t i) { return clients[i]->Start(); });
   if (ok) {
-    SleepMs(kSettleMs);
-    const ProcessUsage connected = ReadProcessUsage();
-    MeasureScaleTraffic(server, logs, stream, per_receiver, &result);
-    const ProcessUsage traffic = ReadProcessUsage();
-    SleepMs(kAfterTrafficMs);
-    const ProcessUsage after = ReadProcessUsage();
-    FillUsage(base, connected, traffic, after, count, &result);
+    MeasureScale(server, logs, stream, per_receiver, base, &result);
   } else {
     Progress("scale: the clients did not all connect");
   }

@@ -1,5 +1,6 @@
 // One plug-in model driven exactly as a host drives it, through the
-// interface table only: callbacks into a DeliveryLog, one plate channel,
+// interface table only: callbacks into a DeliveryLog (not the tests' recording
+// host, which would add its own cost to every delivery), one plate channel,
 // the server address, open, start, stop, close, release. Owned by the
 // benchmark; its operations may be called from any host thread, one at a
 // time per model.

@@ -8,7 +8,7 @@
 
 #include "sysutils/apr_cond.h"
 
-// MessageType values.
+// The request types, as GetType gives them.
 constexpr int32_t kMessageNone = 0;
 constexpr int32_t kMessageStart = 1;
 constexpr int32_t kMessageStop = 2;

@@ -4,11 +4,11 @@
 // only the worker takes from the front, one request per cycle. The queue has
 // no lock of its own: the start/stop machine's MachineLock guards every call,
 // and is held only for the append, the take or the withdrawal, never while a
-// request is handled. No capacity limit, nothing is dropped. A poster that waits gives
-// its own completion event; the worker signals it once after handling, and a
-// poster that stops waiting withdraws its request first, so no event is ever
-// signalled after its poster has destroyed it. Messages still queued when the
-// queue is destroyed are discarded unhandled and unsignalled.
+// request is handled. No capacity limit, nothing is dropped. A poster that
+// waits gives its own completion event; the worker signals it once after
+// handling, and a poster that stops waiting withdraws its request first, so
+// no event is ever signalled after its poster has destroyed it. Messages still
+// queued when the queue is destroyed are discarded unhandled and unsignalled.
 #ifndef PLUGIN_METADATA_MESSAGE_QUEUE_H_
 #define PLUGIN_METADATA_MESSAGE_QUEUE_H_
 

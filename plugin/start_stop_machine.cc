@@ -254,7 +254,7 @@ void StartStopMachine::Run() {
 }
 
 void StartStopMachine::Doze(int64_t timeout_ms) {
-  // Without its event (APR could not make it) the worker polls as it did.
+  // Without its event (APR could not make it) the worker polls once a cycle.
   if (!wake_.IsValid()) {
     SysUtils::SleepMs(kCycleMs);
   } else if (timeout_ms == kUntilWoken) {

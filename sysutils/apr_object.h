@@ -1,5 +1,5 @@
-// Base of every kit object that holds APR resources: each gets a pool of its
-// own, which dies with the object.
+// Base of the kit's socket and thread objects: each gets a pool of its own,
+// which dies with the object. (An event lives in its owner's pool.)
 #ifndef SYSUTILS_APR_OBJECT_H_
 #define SYSUTILS_APR_OBJECT_H_
 

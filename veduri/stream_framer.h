@@ -119,7 +119,7 @@ class StreamFramer {
   // The next whole message in [cursor_, used_); false when more bytes are
   // needed, with cursor_ at the first byte that must be kept.
   bool NextFrame(Marks* marks, char** data, size_t* length);
-  // What a tag whose 'M' stands at `mark` means in the current state; true
+  // What a tag whose kTagMark stands at `mark` means in the current state; true
   // when it ends a message that is to be delivered.
   bool TakeTag(size_t mark, char** data, size_t* length);
   // Where the kept bytes start once every tag before scan_ is decided.

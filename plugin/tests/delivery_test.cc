@@ -60,7 +60,7 @@ TEST_F(DeliveryTest, LostMarkerAsAMessageIsOrdinaryTextAndStopsNothing) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
   ASSERT_TRUE(model_->StopModel(true));
-  ASSERT_TRUE(host_.WaitForCodes(2));
+  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
   DeliverMessage(kConnectionLostMarker,
                  static_cast<int>(std::strlen(kConnectionLostMarker)),
                  model_.get());
@@ -80,7 +80,7 @@ TEST_F(DeliveryTest, ConnectionMarkersBecomeCodesOnTheCallingThread) {
   DeliverConnectionMarker(kConnectionRestoreMarker, 23, model_.get());
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionLost, kNotifyConnectionRestored}));
-  for (const NotifyCall& call : host_.NotifyCalls()) {
+  for (const NotifyCall& call : host_.Notifications()) {
     EXPECT_EQ(call.thread, std::this_thread::get_id());
     EXPECT_EQ(call.model_id, TestModel::kModelId);
   }
@@ -119,7 +119,7 @@ TEST_F(DeliveryTest, MetadataNeedsBothTheFunctionAndTheContext) {
   model_->SetModelId(99);
   host_.Attach(model_.get());
   model_->SendMetadata(8, "jklmn", 4);
-  const std::vector<MetadataCall> calls = host_.MetadataCalls();
+  const std::vector<MetadataCall> calls = host_.Metadata();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].model_id, TestModel::kModelId);
   EXPECT_EQ(calls[0].channel_id, 5);

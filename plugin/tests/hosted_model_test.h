@@ -6,10 +6,14 @@
 #include <memory>
 
 #include "gtest/gtest.h"
-#include "plugin/tests/fake_host.h"
 #include "plugin/tests/test_model.h"
+#include "tests/fake_host/fake_host.h"
 
 namespace plugin_test {
+
+using test_host::FakeHost;
+using test_host::MetadataCall;
+using test_host::NotifyCall;
 
 class HostedModelTest : public testing::Test {
  protected:

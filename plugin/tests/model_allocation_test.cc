@@ -8,8 +8,8 @@
 
 #include "gtest/gtest.h"
 #include "plugin/tests/failing_allocator.h"
-#include "plugin/tests/fake_host.h"
 #include "plugin/tests/test_model.h"
+#include "tests/fake_host/fake_host.h"
 
 namespace plugin_test {
 namespace {
@@ -53,7 +53,7 @@ TEST(ModelAllocationTest, EveryFailedAllocationIsAResultAndTheModelGoesOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HookLog log;
-    FakeHost host;
+    test_host::FakeHost host;
     TestModel model(&log);
     host.Attach(&model);
     if (c.open_first) {

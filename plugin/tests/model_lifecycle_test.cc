@@ -11,7 +11,6 @@
 #include "gtest/gtest.h"
 #include "plugin/delivery.h"
 #include "plugin/metadata_model_base.h"
-#include "plugin/tests/fake_host.h"
 #include "plugin/tests/hosted_model_test.h"
 #include "plugin/tests/test_model.h"
 #include "plugin/tests/wait_until.h"
@@ -129,7 +128,7 @@ TEST_F(ModelLifecycleTest, StartWithWaitWhenRunningChangesNothing) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
   EXPECT_EQ(State(), kModelRunning);
-  ASSERT_TRUE(host_.WaitForCodes(1));
+  ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
   EXPECT_TRUE(model_->StartModel(true));
   Sync();
   EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionRestored}));
@@ -143,7 +142,7 @@ TEST_F(ModelLifecycleTest, StopWithWaitSends3600AndDisarmsTheRestart) {
   EXPECT_TRUE(model_->StopModel(true));
   EXPECT_EQ(State(), kModelStopped);
   EXPECT_FALSE(model_->AutoRestartArmedForTest());
-  ASSERT_TRUE(host_.WaitForCodes(2));
+  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop"}));
@@ -161,7 +160,7 @@ TEST_F(ModelLifecycleTest, StateChangesRunOnTheWorkerThread) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
   ASSERT_TRUE(model_->StopModel(true));
-  ASSERT_TRUE(host_.WaitForCodes(2));
+  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
   for (const HookCall& call : log_.Calls()) {
     if (call.hook == "OnOpen") {
       EXPECT_EQ(call.thread, std::this_thread::get_id());
@@ -169,7 +168,7 @@ TEST_F(ModelLifecycleTest, StateChangesRunOnTheWorkerThread) {
       EXPECT_NE(call.thread, std::this_thread::get_id()) << call.hook;
     }
   }
-  for (const NotifyCall& call : host_.NotifyCalls()) {
+  for (const NotifyCall& call : host_.Notifications()) {
     EXPECT_NE(call.thread, std::this_thread::get_id());
     EXPECT_EQ(call.model_id, TestModel::kModelId);
   }
@@ -214,7 +213,7 @@ TEST_F(ModelLifecycleTest, RequestsAreHandledInPostingOrderOnePerCycle) {
   EXPECT_TRUE(model_->StartModel(false));
   EXPECT_TRUE(model_->StopModel(false));
   EXPECT_TRUE(model_->StartModel(false));
-  ASSERT_TRUE(host_.WaitForCodes(3));
+  ASSERT_TRUE(host_.WaitForCodes(3, kDefaultWaitMs));
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
                       kNotifyConnectionRestored}));
@@ -308,8 +307,8 @@ TEST_F(ModelLifecycleTest, CloseUnderTheHostsOwnLockRunsNoCallbackOnItsThread) {
   std::mutex host_lock;
   Gate gate;
   std::atomic<bool> held{false};
-  host_.SetNotifyAction([&](int code) {
-    if (code == kNotifyConnectionLost && !held.exchange(true)) {
+  host_.SetNotifyAction([&](const NotifyCall& call) {
+    if (call.code == kNotifyConnectionLost && !held.exchange(true)) {
       gate.Wait();
       return;
     }
@@ -352,7 +351,7 @@ TEST_F(ModelLifecycleTest, CloseUnderTheHostsOwnLockRunsNoCallbackOnItsThread) {
       EXPECT_NE(call.thread, closing_thread) << call.hook;
     }
   }
-  for (const NotifyCall& call : host_.NotifyCalls()) {
+  for (const NotifyCall& call : host_.Notifications()) {
     EXPECT_NE(call.thread, closing_thread) << call.code;
   }
 }
@@ -360,11 +359,11 @@ TEST_F(ModelLifecycleTest, CloseUnderTheHostsOwnLockRunsNoCallbackOnItsThread) {
 TEST_F(ModelLifecycleTest, CloseOfARunningModelStopsItOnTheWorker) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
-  ASSERT_TRUE(host_.WaitForCodes(1));
+  ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
   EXPECT_TRUE(model_->CloseModel());
   ASSERT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
-  EXPECT_NE(host_.NotifyCalls()[1].thread, std::this_thread::get_id());
+  EXPECT_NE(host_.Notifications()[1].thread, std::this_thread::get_id());
   for (const HookCall& call : log_.Calls()) {
     if (call.hook == "OnStop") {
       EXPECT_NE(call.thread, std::this_thread::get_id());
@@ -389,8 +388,8 @@ TEST_F(ModelLifecycleTest, CloseFromAnOwnThreadIsRefusedAndChangesNothing) {
     std::atomic<int> close_result{-1};
     const auto try_close = [&] { close_result = model.CloseModel() ? 1 : 0; };
     if (place.from_notify) {
-      host.SetNotifyAction([&](int code) {
-        if (code == kNotifyConnectionRestored) try_close();
+      host.SetNotifyAction([&](const NotifyCall& call) {
+        if (call.code == kNotifyConnectionRestored) try_close();
       });
     } else {
       log.SetMessageAction([&](const std::string&) { try_close(); });
@@ -507,15 +506,15 @@ TEST_F(ModelLifecycleTest, StopAndCloseFromInsideTheNotifyCallbackOnTheWorker) {
   std::atomic<bool> own_thread{false};
   std::atomic<bool> stop_result{true};
   std::atomic<bool> close_result{true};
-  host_.SetNotifyAction([&](int code) {
-    if (code != kNotifyConnectionRestored || acted.exchange(true)) return;
+  host_.SetNotifyAction([&](const NotifyCall& call) {
+    if (call.code != kNotifyConnectionRestored || acted.exchange(true)) return;
     own_thread = model_->OnOwnThread();
     stop_result = model_->StopModel(true);
     close_result = model_->CloseModel();
   });
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(false));
-  ASSERT_TRUE(host_.WaitForCodes(2));
+  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
   EXPECT_TRUE(own_thread);
   EXPECT_FALSE(stop_result);
   EXPECT_FALSE(close_result);
@@ -529,8 +528,8 @@ TEST_F(ModelLifecycleTest, StopAndCloseFromInsideTheNotifyCallbackOnTheWorker) {
 
 TEST_F(ModelLifecycleTest, CloseFromInsideTheStopCodeOfCloseModelItself) {
   std::atomic<int> nested_close{-1};
-  host_.SetNotifyAction([&](int code) {
-    if (code == kNotifyConnectionLost) nested_close = model_->CloseModel();
+  host_.SetNotifyAction([&](const NotifyCall& call) {
+    if (call.code == kNotifyConnectionLost) nested_close = model_->CloseModel();
   });
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
@@ -555,7 +554,7 @@ TEST_F(ModelLifecycleTest, StopAndCloseFromInsideOnMessageOnTheReceiver) {
   EXPECT_TRUE(own_thread);
   EXPECT_FALSE(stop_result);
   EXPECT_FALSE(close_result);
-  ASSERT_TRUE(host_.WaitForCodes(2));
+  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
   EXPECT_TRUE(model_->CloseModel());
@@ -603,8 +602,8 @@ TEST_F(ModelLifecycleTest, ModelIdAndFlagAreStoredAndTheIdReachesCallbacks) {
   EXPECT_TRUE(flag);
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
-  ASSERT_TRUE(host_.WaitForCodes(1));
-  EXPECT_EQ(host_.NotifyCalls()[0].model_id, -77);
+  ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
+  EXPECT_EQ(host_.Notifications()[0].model_id, -77);
 }
 
 TEST_F(ModelLifecycleTest, NullCallbackSwitchesNotificationsOff) {
@@ -615,7 +614,7 @@ TEST_F(ModelLifecycleTest, NullCallbackSwitchesNotificationsOff) {
   EXPECT_TRUE(host_.Codes().empty());
   host_.Attach(model_.get());
   ASSERT_TRUE(model_->StopModel(true));
-  ASSERT_TRUE(host_.WaitForCodes(1));
+  ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
   EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionLost}));
 }
 

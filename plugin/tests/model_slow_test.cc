@@ -59,7 +59,7 @@ TEST_F(ModelRestartTest, FailedStartIsRetriedAfterMoreThanTenSeconds) {
   // A retry that succeeds is an ordinary start: code 3601.
   log_.start_ok = true;
   ASSERT_TRUE(WaitUntil([&] { return Starts() == 3; }, kRestartWaitMs));
-  ASSERT_TRUE(host_.WaitForCodes(1));
+  ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
   EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionRestored}));
 }
 
@@ -96,10 +96,10 @@ TEST_F(ModelRestartTest, StopFromTheReceiverWithTheRestartArmedRestarts) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
   DeliverMessage("lost", 4, model_.get());
-  ASSERT_TRUE(host_.WaitForCodes(2));
+  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
   ASSERT_TRUE(WaitUntil([&] { return Starts() == 2; }, kRestartWaitMs));
   EXPECT_GT(MsBetweenStarts(0, 1), static_cast<int64_t>(kRestartDelayMs));
-  ASSERT_TRUE(host_.WaitForCodes(3));
+  ASSERT_TRUE(host_.WaitForCodes(3, kDefaultWaitMs));
   EXPECT_EQ(host_.Codes(),
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
                       kNotifyConnectionRestored}));

@@ -2,6 +2,7 @@
 // wrote whole before the end reaches the host, and a frame cut by the end is
 // never joined with bytes of a later connection. Quick cases only: nothing
 // here waits for the receiver's loss timer.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,18 +21,28 @@ const ConnectionEnding kEndings[] = {ConnectionEnding::kClose,
                                      ConnectionEnding::kHalfClose,
                                      ConnectionEnding::kReset};
 
-using ConnectionFireTest = PluginTest;
+class ConnectionFireTest : public PluginTest {
+ protected:
+  // A server of its own and a model of its own started on it, for one
+  // ending's round.
+  void StartRound(ConnectionEnding ending,
+                  std::unique_ptr<SubstituteServer>* server,
+                  std::unique_ptr<HostedModel>* model) {
+    *server = NewServer();
+    ASSERT_NE(*server, nullptr);
+    *model = NewModel(kModelId + 1 + static_cast<int>(ending));
+    ASSERT_NE(*model, nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        StartOn(model->get(), server->get(), {{kChannel, "3"}}));
+  }
+};
 
 TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
   for (ConnectionEnding ending : kEndings) {
     SCOPED_TRACE(ConnectionEndingName(ending));
-    std::unique_ptr<SubstituteServer> server = NewServer();
-    ASSERT_NE(server, nullptr);
-    std::unique_ptr<HostedModel> model =
-        NewModel(kModelId + 1 + static_cast<int>(ending));
-    ASSERT_NE(model, nullptr);
-    ASSERT_NO_FATAL_FAILURE(
-        StartOn(model.get(), server.get(), {{kChannel, "3"}}));
+    std::unique_ptr<SubstituteServer> server;
+    std::unique_ptr<HostedModel> model;
+    ASSERT_NO_FATAL_FAILURE(StartRound(ending, &server, &model));
 
     // Many frames in one write, and the end right behind them.
     FrameLedger ledger;
@@ -67,13 +78,9 @@ TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
 TEST_F(ConnectionFireTest, CutFrameIsNotJoinedWithTheNextConnection) {
   for (ConnectionEnding ending : kEndings) {
     SCOPED_TRACE(ConnectionEndingName(ending));
-    std::unique_ptr<SubstituteServer> server = NewServer();
-    ASSERT_NE(server, nullptr);
-    std::unique_ptr<HostedModel> model =
-        NewModel(kModelId + 1 + static_cast<int>(ending));
-    ASSERT_NE(model, nullptr);
-    ASSERT_NO_FATAL_FAILURE(
-        StartOn(model.get(), server.get(), {{kChannel, "3"}}));
+    std::unique_ptr<SubstituteServer> server;
+    std::unique_ptr<HostedModel> model;
+    ASSERT_NO_FATAL_FAILURE(StartRound(ending, &server, &model));
     FakeHost* host = model->host();
 
     const std::string tag = std::string(ConnectionEndingName(ending)) + "-";

@@ -3,6 +3,8 @@
 #include <set>
 
 namespace e2e {
+
+using test_host::MetadataCall;
 namespace {
 
 constexpr size_t kShownPerKind = 5;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 
 namespace e2e {
 
@@ -52,7 +52,7 @@ class FrameLedger {
   std::vector<std::string> MustArrive() const;
 
   // Judges the calls that reached channel_id.
-  LedgerReport Check(const std::vector<MetadataCall>& calls,
+  LedgerReport Check(const std::vector<test_host::MetadataCall>& calls,
                      int64_t channel_id) const;
 
  private:

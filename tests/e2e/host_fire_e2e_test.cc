@@ -68,21 +68,6 @@ std::string NotASubsequence(const std::vector<int64_t>& part,
   return std::string();
 }
 
-// A server feeding plate frames for channel number 3 at `rate` per second.
-std::unique_ptr<SubstituteServer> FeedingServer(double rate) {
-  SubstituteServerOptions options;
-  options.feed.enabled = true;
-  options.feed.channels = {3};
-  options.feed.messages_per_second = rate;
-  auto server = std::make_unique<SubstituteServer>(options);
-  std::string error;
-  if (!server->Start(&error)) {
-    ADD_FAILURE() << error;
-    return nullptr;
-  }
-  return server;
-}
-
 using HostFireTest = PluginTest;
 
 TEST_F(HostFireTest, SlowMetadataCallbackLosesNothing) {
@@ -243,7 +228,7 @@ TEST_F(HostFireTest, ReleaseFromInsideEitherCallbackIsRefused) {
 }
 
 TEST_F(HostFireTest, CallbacksReRegisteredWhileFramesFlow) {
-  std::unique_ptr<SubstituteServer> feeding = FeedingServer(500);
+  std::unique_ptr<SubstituteServer> feeding = NewFeedingServer(500);
   ASSERT_NE(feeding, nullptr);
   // Declared before the model is released below, so they outlive its calls.
   std::vector<std::unique_ptr<FakeHost>> hosts;
@@ -287,7 +272,7 @@ TEST_F(HostFireTest, CallbacksReRegisteredWhileFramesFlow) {
 }
 
 TEST_F(HostFireTest, HostThreadsChangeChannelsAndSettingsWhileFramesFlow) {
-  std::unique_ptr<SubstituteServer> feeding = FeedingServer(500);
+  std::unique_ptr<SubstituteServer> feeding = NewFeedingServer(500);
   ASSERT_NE(feeding, nullptr);
   // 10 stays at 3 throughout; 20 flips between 3 and 4; 1000-1007 come and
   // go at 3; children of 20 come and go and never receive.

@@ -13,9 +13,15 @@
 #include "host/model_session.h"
 #include "host/plugin_library.h"
 #include "mds/plugin_model.h"
-#include "tests/e2e/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 
 namespace e2e {
+
+// The shared recording host under the names the end-to-end tests use.
+using test_host::Clock;
+using test_host::FakeHost;
+using test_host::MetadataCall;
+using test_host::NotifyCall;
 
 class HostedModel {
  public:

@@ -121,14 +121,9 @@ class StopWhileFlowingTest : public PluginTest,
 
 TEST_P(StopWhileFlowingTest, NoHangAndNoMetadataAfterwards) {
   const bool stop_first = GetParam();
-  SubstituteServerOptions options;
-  options.feed.enabled = true;
-  options.feed.channels = {3};
-  options.feed.messages_per_second = 500;
-  SubstituteServer feeding(options);
-  std::string error;
-  ASSERT_TRUE(feeding.Start(&error)) << error;
-  ASSERT_NO_FATAL_FAILURE(StartOn(model_.get(), &feeding, {{10, "3"}}));
+  std::unique_ptr<SubstituteServer> feeding = NewFeedingServer(500);
+  ASSERT_NE(feeding, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartOn(model_.get(), feeding.get(), {{10, "3"}}));
   FakeHost* host = model_->host();
   ASSERT_TRUE(host->WaitForMetadata(50, kPromptMs));
 
@@ -162,14 +157,9 @@ INSTANTIATE_TEST_SUITE_P(StopOrClose, StopWhileFlowingTest,
                          });
 
 TEST_F(LifecycleTest, CloseWhileAnotherHostThreadStopsAndStarts) {
-  SubstituteServerOptions options;
-  options.feed.enabled = true;
-  options.feed.channels = {3};
-  options.feed.messages_per_second = 200;
-  SubstituteServer feeding(options);
-  std::string error;
-  ASSERT_TRUE(feeding.Start(&error)) << error;
-  ASSERT_NO_FATAL_FAILURE(StartOn(model_.get(), &feeding, {{10, "3"}}));
+  std::unique_ptr<SubstituteServer> feeding = NewFeedingServer(200);
+  ASSERT_NE(feeding, nullptr);
+  ASSERT_NO_FATAL_FAILURE(StartOn(model_.get(), feeding.get(), {{10, "3"}}));
   FakeHost* host = model_->host();
   ASSERT_TRUE(host->WaitForMetadata(10, kPromptMs));
 
@@ -230,6 +220,21 @@ bool WaitForCalls(const InsideResults& inside, int count) {
   return true;
 }
 
+// The stop that a callback asked for still happens; then the host's close
+// ends the model, and the host has seen one life's codes.
+void CloseAfterTheStopAskedFromInside(HostedModel* hosted, const char* what) {
+  FakeHost* host = hosted->host();
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
+  {
+    HangGuard guard(what, kCallTimeoutMs);
+    EXPECT_TRUE(hosted->model()->CloseModel());
+  }
+  EXPECT_EQ(hosted->State(), 0);
+  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
+                                             kNotifyConnectionRestored,
+                                             kNotifyConnectionLost}));
+}
+
 TEST_F(LifecycleTest, StopAndCloseFromMetadataCallbackRefuseAtOnce) {
   InsideResults inside;
   IPluginModel2* model = model_->model();
@@ -243,18 +248,8 @@ TEST_F(LifecycleTest, StopAndCloseFromMetadataCallbackRefuseAtOnce) {
     std::lock_guard<std::mutex> lock(inside.mutex);
     EXPECT_EQ(inside.results, (std::vector<bool>{false, false}));
   }
-  // The stop asked for from inside still happens.
-  ASSERT_TRUE(model_->host()->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
-  {
-    HangGuard guard("CloseModel after a callback asked to stop",
-                    kCallTimeoutMs);
-    EXPECT_TRUE(model->CloseModel());
-  }
-  EXPECT_EQ(model_->State(), 0);
-  EXPECT_EQ(
-      model_->host()->Codes(),
-      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
-                        kNotifyConnectionLost}));
+  ASSERT_NO_FATAL_FAILURE(CloseAfterTheStopAskedFromInside(
+      model_.get(), "CloseModel after a callback asked to stop"));
 }
 
 TEST_F(LifecycleTest, StopAndCloseFromNotifyCallbackRefuseAtOnce) {
@@ -275,17 +270,8 @@ TEST_F(LifecycleTest, StopAndCloseFromNotifyCallbackRefuseAtOnce) {
     std::lock_guard<std::mutex> lock(inside.mutex);
     EXPECT_EQ(inside.results, (std::vector<bool>(4, false)));
   }
-  ASSERT_TRUE(model_->host()->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
-  {
-    HangGuard guard("CloseModel after a notify callback asked to stop",
-                    kCallTimeoutMs);
-    EXPECT_TRUE(model->CloseModel());
-  }
-  EXPECT_EQ(model_->State(), 0);
-  EXPECT_EQ(
-      model_->host()->Codes(),
-      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
-                        kNotifyConnectionLost}));
+  ASSERT_NO_FATAL_FAILURE(CloseAfterTheStopAskedFromInside(
+      model_.get(), "CloseModel after a notify callback asked to stop"));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 namespace e2e {
 
+using test_host::MetadataCall;
+
 std::string PlateFrame(const std::string& channel, const std::string& post_id) {
   return "<OMSG><Event>Plate</Event><channel>" + channel +
          "</channel><PostId>" + post_id +

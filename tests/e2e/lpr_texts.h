@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 
 namespace e2e {
 
@@ -22,7 +22,8 @@ std::string KeepAliveFrame();
 // One delivery as the host saw it, "channel <- text", for readable
 // comparisons.
 std::string Delivery(int64_t channel_id, const std::string& text);
-std::vector<std::string> DeliveriesOf(const std::vector<MetadataCall>& calls);
+std::vector<std::string> DeliveriesOf(
+    const std::vector<test_host::MetadataCall>& calls);
 
 }  // namespace e2e
 

@@ -12,10 +12,10 @@ void PluginTest::SetUp() {
   ASSERT_NE(model_, nullptr);
 }
 
-std::unique_ptr<SubstituteServer> PluginTest::NewServer() {
-  SubstituteServerOptions options;
-  options.address = "127.0.0.1";
-  options.port = 0;
+namespace {
+
+std::unique_ptr<SubstituteServer> StartedServer(
+    const SubstituteServerOptions& options) {
   auto server = std::make_unique<SubstituteServer>(options);
   std::string error;
   if (!server->Start(&error)) {
@@ -23,6 +23,24 @@ std::unique_ptr<SubstituteServer> PluginTest::NewServer() {
     return nullptr;
   }
   return server;
+}
+
+}  // namespace
+
+std::unique_ptr<SubstituteServer> PluginTest::NewServer() {
+  SubstituteServerOptions options;
+  options.address = "127.0.0.1";
+  options.port = 0;
+  return StartedServer(options);
+}
+
+std::unique_ptr<SubstituteServer> PluginTest::NewFeedingServer(
+    double messages_per_second) {
+  SubstituteServerOptions options;
+  options.feed.enabled = true;
+  options.feed.channels = {3};
+  options.feed.messages_per_second = messages_per_second;
+  return StartedServer(options);
 }
 
 std::unique_ptr<HostedModel> PluginTest::NewModel(int64_t model_id) {

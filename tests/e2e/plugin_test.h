@@ -16,7 +16,6 @@
 #include "host/host_options.h"
 #include "host/plugin_library.h"
 #include "server/substitute_server.h"
-#include "tests/e2e/fake_host.h"
 #include "tests/e2e/hosted_model.h"
 #include "tests/e2e/lpr_texts.h"
 
@@ -35,6 +34,10 @@ class PluginTest : public ::testing::Test {
   // A started server on 127.0.0.1 with an ephemeral port that sends only
   // what the test tells it; null (and a test failure) if it cannot start.
   std::unique_ptr<SubstituteServer> NewServer();
+  // The same, sending plate frames for channel number 3 unasked, at that
+  // many per second.
+  std::unique_ptr<SubstituteServer> NewFeedingServer(
+      double messages_per_second);
   // A new hosted model; null (and a test failure) if it cannot be made.
   std::unique_ptr<HostedModel> NewModel(int64_t model_id);
 

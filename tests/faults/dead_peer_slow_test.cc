@@ -15,7 +15,6 @@
 #include "host/plugin_library.h"
 #include "mds/plugin_model.h"
 #include "server/substitute_server.h"
-#include "tests/e2e/fake_host.h"
 #include "tests/e2e/hosted_model.h"
 #include "tests/e2e/lpr_texts.h"
 #include "tests/faults/drop_rule.h"

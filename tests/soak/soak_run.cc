@@ -78,9 +78,9 @@ bool SoakRun::Run() {
       {101, 1}, {102, 2}, {103, 3}, {104, 4}};
   SoakTally tally(channels);
   // Declared before the session: outlives the model and its callbacks.
-  e2e::FakeHost host(e2e::FakeHost::Keep::kCountOnly);
+  test_host::FakeHost host(test_host::FakeHost::Keep::kCountOnly);
   host.SetMetadataAction(
-      [&tally](const e2e::MetadataCall& call) { tally.Take(call); });
+      [&tally](const test_host::MetadataCall& call) { tally.Take(call); });
   IPluginModel2* model = library.create()();
   if (model == nullptr) {
     Fail("CreatePluginModel returned null");
@@ -92,8 +92,8 @@ bool SoakRun::Run() {
   for (const auto& channel : channels) {
     channel_options.push_back({channel.first, std::to_string(channel.second)});
   }
-  if (!session->Register(kModelId, &e2e::FakeHost::OnMetadata,
-                         &e2e::FakeHost::OnNotify, &host, &error) ||
+  if (!session->Register(kModelId, &test_host::FakeHost::OnMetadata,
+                         &test_host::FakeHost::OnNotify, &host, &error) ||
       !session->ApplySettings(
           {{kServerHostSetting, "127.0.0.1"},
            {kServerPortSetting, std::to_string(server.port())}},

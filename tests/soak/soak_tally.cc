@@ -36,7 +36,7 @@ int64_t PostNumber(std::string_view post_id) {
 SoakTally::SoakTally(std::map<int64_t, int32_t> channel_numbers)
     : channel_numbers_(std::move(channel_numbers)) {}
 
-void SoakTally::Take(const e2e::MetadataCall& call) {
+void SoakTally::Take(const test_host::MetadataCall& call) {
   const int64_t channel_id = call.channel_id;
   const std::string_view message = call.text;
   std::string_view post_id;

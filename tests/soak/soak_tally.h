@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 
 struct SoakCounts {
   int64_t delivered = 0;
@@ -31,7 +31,7 @@ class SoakTally {
   SoakTally& operator=(const SoakTally&) = delete;
 
   // One delivered message.
-  void Take(const e2e::MetadataCall& call);
+  void Take(const test_host::MetadataCall& call);
 
   SoakCounts Snapshot() const;
   // Until `count` messages have been delivered; false at the deadline.

@@ -1,8 +1,8 @@
-#include "tests/e2e/fake_host.h"
+#include "tests/fake_host/fake_host.h"
 
 #include <utility>
 
-namespace e2e {
+namespace test_host {
 
 void FakeHost::OnMetadata(int64_t model_id, int64_t channel_id,
                           const char* text, int length, void* context) {
@@ -42,6 +42,11 @@ void FakeHost::OnNotify(int64_t model_id, int code, void* context) {
   }
   host->changed_.notify_all();
   if (action) action(call);
+}
+
+void FakeHost::Attach(IPluginModel2* model) {
+  model->SetNotifyCallback(&FakeHost::OnNotify, this);
+  model->SetMetadataCallback(&FakeHost::OnMetadata, this);
 }
 
 void FakeHost::SetMetadataAction(
@@ -116,4 +121,4 @@ bool FakeHost::WaitForText(int64_t channel_id, const std::string& text,
       timeout_ms);
 }
 
-}  // namespace e2e
+}  // namespace test_host

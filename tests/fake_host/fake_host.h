@@ -1,10 +1,10 @@
-// A stand-in for the host's side of the two callbacks: records every metadata
-// call and every notify code, with the calling thread and the arrival time,
-// and can act inside a callback as a host would. Thread-safe: the calls
-// arrive on the plug-in's worker and receiver threads; tests read and wait on
-// their own thread.
-#ifndef TESTS_E2E_FAKE_HOST_H_
-#define TESTS_E2E_FAKE_HOST_H_
+// The one stand-in for the host's side of the two callbacks, shared by the
+// model tests, the end-to-end tests and the soak: records every metadata call
+// and every notify code, with the calling thread and the arrival time, and can
+// act inside a callback as a host would. Thread-safe: the calls arrive on the
+// plug-in's worker and receiver threads; tests read and wait on their own.
+#ifndef TESTS_FAKE_HOST_FAKE_HOST_H_
+#define TESTS_FAKE_HOST_FAKE_HOST_H_
 
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
-namespace e2e {
+#include "mds/plugin_model.h"
+
+namespace test_host {
 
 using Clock = std::chrono::steady_clock;
 
@@ -51,6 +53,8 @@ class FakeHost {
   static void OnMetadata(int64_t model_id, int64_t channel_id, const char* text,
                          int length, void* context);
   static void OnNotify(int64_t model_id, int code, void* context);
+  // Registers both callbacks with this host as their context.
+  void Attach(IPluginModel2* model);
 
   // Run inside the callback, on the plug-in's thread, after the call has been
   // recorded and outside the host's lock. Empty: no action.
@@ -90,6 +94,6 @@ class FakeHost {
   std::function<void(const NotifyCall&)> notify_action_;      // by mutex_
 };
 
-}  // namespace e2e
+}  // namespace test_host
 
-#endif  // TESTS_E2E_FAKE_HOST_H_
+#endif  // TESTS_FAKE_HOST_FAKE_HOST_H_
