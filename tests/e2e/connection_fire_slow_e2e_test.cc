@@ -8,6 +8,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mds/plugin_model.h"
@@ -23,6 +24,8 @@ namespace {
 
 constexpr int64_t kChannel = 10;
 constexpr int64_t kCallTimeoutMs = 30000;
+// Long enough for a refused connection attempt, far below a loss window.
+constexpr int64_t kRefusedAttemptMs = 500;
 
 enum class Fault {
   kClose,               // FIN, then the reconnection is accepted
@@ -87,6 +90,10 @@ TEST_P(FaultSlowTest, LostOnceReconnectsAndDeliversWholeFramesOnly) {
     ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 2, kLossWaitMs));
   }
   if (fault.fault == Fault::kRefuseReconnection) {
+    // The attempt made right after the 3600 must still meet the closed port
+    // (a refused connect on loopback takes about a millisecond): listening
+    // at once would race it, and win it now and then under wine.
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRefusedAttemptMs));
     std::string error;
     ASSERT_TRUE(server_->Listen(&error)) << error;
     ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 2, kLossWaitMs));
