@@ -26,7 +26,8 @@ constexpr double kMaxWarmupSeconds = 60;
 // Written frames still on their way when the feed stops.
 constexpr int64_t kDrainMs = 15000;
 // Flat: memory within 4 MiB or 5 %, descriptors or handles within the
-// server's and the receiver's transient sockets, threads exactly.
+// server's and the receiver's transient sockets (and the system's locks made
+// late, on Windows), threads exactly.
 constexpr int64_t kMemorySlackKib = 4096;
 constexpr int64_t kMemorySlackPercent = 5;
 constexpr int64_t kHandleSlack = 3;
@@ -201,7 +202,7 @@ bool SoakRun::Run() {
     e2e::GrowthSlack slack;
     slack.memory_kib = std::max(
         kMemorySlackKib, baseline.memory_kib * kMemorySlackPercent / 100);
-    slack.handles = kHandleSlack;
+    slack.handles = kHandleSlack + e2e::SystemHandleSlack();
     slack.threads = 0;
     const std::string growth =
         e2e::GrowthProblems(baseline, final_sample, slack);
