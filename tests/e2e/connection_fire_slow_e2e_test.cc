@@ -86,6 +86,9 @@ TEST_P(FaultSlowTest, LostOnceReconnectsAndDeliversWholeFramesOnly) {
   ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 1, kLossWaitMs));
   if (fault.fault == Fault::kResetReconnection) {
     ASSERT_TRUE(server_->WaitForConnections(2, kPromptMs));
+    // A reset that overtakes the model's own view of its connect would fail
+    // the attempt instead (as it should), and the codes would differ.
+    ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored, 3, kPromptMs));
     server_->ResetClients();
     ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 2, kLossWaitMs));
   }
