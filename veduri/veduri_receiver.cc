@@ -83,8 +83,7 @@ SysUtils::Status CVEDURIReceiver::Open(const std::string& host, uint16_t port) {
 }
 
 SysUtils::Status CVEDURIReceiver::Close() {
-  SendCommand(0, nullptr);
-  Join();
+  End();
   return SysUtils::kSuccess;
 }
 
