@@ -17,6 +17,7 @@
 #include "sysutils/critical_section.h"
 #include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
+#include "tunables/tunables.h"
 #include "veduri/loss_window.h"
 #include "veduri/stream_framer.h"
 
@@ -24,10 +25,9 @@ class CMetadataModelBase1;
 
 class CVEDURIReceiver : public SysUtils::AprThreadWorker {
  public:
-  static constexpr int64_t kSocketTimeoutMs = 2000;
-  // Between a read that returned at once and the next one.
-  static constexpr uint32_t kPassPauseMs = 10;
-  static constexpr int64_t kLossSeconds = LossWindow::kLossSeconds;
+  static constexpr int64_t kSocketTimeoutMs = Tunables::kSocketTimeoutMs;
+  static constexpr uint32_t kPassPauseMs = Tunables::kPassPauseMs;
+  static constexpr int64_t kLossSeconds = Tunables::kLossSeconds;
 
   explicit CVEDURIReceiver(CMetadataModelBase1* model);
   // Stops and joins the thread if it still runs.

@@ -21,10 +21,11 @@ TEST(KeepAliveProbesTest, KeepAliveOnSetsTheKitsTiming) {
   KeepAliveProbes probes;
   ASSERT_TRUE(socket.GetKeepAliveProbes(&probes));
   EXPECT_NE(0, probes.on);
-  ExpectKitValueOrUnreported(kKeepAliveIdleSeconds, probes.idle_seconds);
-  ExpectKitValueOrUnreported(kKeepAliveIntervalSeconds,
+  ExpectKitValueOrUnreported(Tunables::kKeepAliveIdleSeconds,
+                             probes.idle_seconds);
+  ExpectKitValueOrUnreported(Tunables::kKeepAliveIntervalSeconds,
                              probes.interval_seconds);
-  ExpectKitValueOrUnreported(kKeepAliveProbeCount, probes.count);
+  ExpectKitValueOrUnreported(Tunables::kKeepAliveProbeCount, probes.count);
 }
 
 }  // namespace

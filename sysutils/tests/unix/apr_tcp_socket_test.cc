@@ -26,9 +26,9 @@ TEST(AprTcpSocketTest, KeepAliveOnTunesTheProbesOfTheConnection) {
   KeepAliveProbes after;
   ASSERT_TRUE(socket.GetKeepAliveProbes(&after));
   EXPECT_NE(0, after.on);
-  EXPECT_EQ(kKeepAliveIdleSeconds, after.idle_seconds);
-  EXPECT_EQ(kKeepAliveIntervalSeconds, after.interval_seconds);
-  EXPECT_EQ(kKeepAliveProbeCount, after.count);
+  EXPECT_EQ(Tunables::kKeepAliveIdleSeconds, after.idle_seconds);
+  EXPECT_EQ(Tunables::kKeepAliveIntervalSeconds, after.interval_seconds);
+  EXPECT_EQ(Tunables::kKeepAliveProbeCount, after.count);
 }
 
 // Lowers the open-file limit and uses up every descriptor, so that the next
