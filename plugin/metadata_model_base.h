@@ -35,6 +35,7 @@
 #include "plugin/model_descriptors.h"
 #include "plugin/start_stop_machine.h"
 #include "properties/name_value_pair.h"
+#include "properties/property_description.h"
 #include "properties/property_list.h"
 #include "sysutils/critical_section.h"
 #include "sysutils/thread_annotations.h"
@@ -205,10 +206,10 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   ChannelTypePropertyMap ChannelTypeProperties GUARDED_BY(ModelLock);
   std::vector<MetadataSchemaDefinition> metadata_schemas_ GUARDED_BY(ModelLock);
   // What the description operations handed out and the host has not freed.
-  HandedOutArrays<PropertyDescriptionRecord> handed_out_properties_
-      GUARDED_BY(ModelLock);
-  HandedOutArrays<ChannelTypeDescriptionRecord> handed_out_channel_types_
-      GUARDED_BY(ModelLock);
+  HandedOutArrays<PropertyDescriptionRecord, FreePropertyDescriptions>
+      handed_out_properties_ GUARDED_BY(ModelLock);
+  HandedOutArrays<ChannelTypeDescriptionRecord, FreeChannelTypeDescriptions>
+      handed_out_channel_types_ GUARDED_BY(ModelLock);
   std::string generic_channel_type_id_;
   std::string generic_channel_type_name_;
   std::vector<NotifyCodeList> notify_code_lists_;
