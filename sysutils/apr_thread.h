@@ -1,6 +1,6 @@
-// A joinable thread bound to one object, 128 KiB of stack. The owner starts and
-// joins it (never detached); Start and Join may be called from any thread but
-// the object's own.
+// A joinable thread bound to one object, with a stack of kStackSize. The owner
+// starts and joins it (never detached); Start and Join may be called from any
+// thread but the object's own.
 #ifndef SYSUTILS_APR_THREAD_H_
 #define SYSUTILS_APR_THREAD_H_
 
