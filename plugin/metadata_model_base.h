@@ -124,7 +124,8 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   // Positions 48-50: the base's own operations, not offered to the host.
   // Arms (with a fresh stamp) or disarms the automatic restart.
   virtual void SetAutoRestart(bool enabled);
-  // True when every model-level property accepts the pairs of its name.
+  // True when every model-level property accepts the pairs of its name. The
+  // plug-in itself never calls it; the slot is there for a derived model.
   virtual bool ValidateModelSettings(std::vector<NameValuePair> pairs);
   // Checks and repairs the pairs against the type's properties in place.
   virtual bool ValidateChannelSettings(const std::string& type_id,

@@ -88,7 +88,7 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   }
   bool AutoRestartArmedForTest() const;
   // Runs on the worker, under MachineLock, when a restart is found due and
-  // before it is posted.
+  // before it is posted; unset, it costs a test per restart found due.
   void SetRestartProbeForTest(std::function<void()> probe);
 
  protected:

@@ -51,11 +51,12 @@ class AprTcpSocket : public AprSocket {
   // replaced. False without a socket.
   bool ShutDown();
 
+  // Test seams.
   // How many address resolutions Connect has attempted on this object.
-  int32_t ResolveAttempts() const { return resolve_attempts_; }
+  int32_t ResolveAttemptsForTest() const { return resolve_attempts_; }
   // Reads the keep-alive settings back from the system; false without a
   // socket.
-  bool GetKeepAliveProbes(KeepAliveProbes* probes) const;
+  bool GetKeepAliveProbesForTest(KeepAliveProbes* probes) const;
 
  private:
   // Applies the probe timing to the system socket; false if any was refused.

@@ -52,8 +52,9 @@ class NameLookupService {
   // As the free LookUpIPv4.
   Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
                     std::string* address);
+  // Test seams.
   // Helpers still waiting for the system.
-  size_t Busy();
+  size_t BusyForTest();
 
  private:
   class Helper;

@@ -19,7 +19,7 @@ TEST(KeepAliveProbesTest, KeepAliveOnSetsTheKitsTiming) {
   AprTcpSocket socket;
   ASSERT_TRUE(socket.SetOption(kSoKeepAlive, 1));
   KeepAliveProbes probes;
-  ASSERT_TRUE(socket.GetKeepAliveProbes(&probes));
+  ASSERT_TRUE(socket.GetKeepAliveProbesForTest(&probes));
   EXPECT_NE(0, probes.on);
   ExpectKitValueOrUnreported(Tunables::kKeepAliveIdleSeconds,
                              probes.idle_seconds);
