@@ -30,7 +30,6 @@
 #include "mds/plugin_model.h"
 #include "plugin/callback_slot.h"
 #include "plugin/channel_tree.h"
-#include "plugin/delivery.h"
 #include "plugin/handed_out_arrays.h"
 #include "plugin/model_descriptors.h"
 #include "plugin/start_stop_machine.h"
@@ -216,6 +215,8 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   std::vector<NotifyCodeList> notify_code_lists_;
 
  private:
+  // The two delivery functions (plugin/delivery.h, which stands above this
+  // header and is not included by it) reach OnMessage and Notify.
   friend void DeliverMessage(const char* text, int length,
                              CMetadataModelBase1* model);
   friend void DeliverConnectionMarker(const char* text, int length,
