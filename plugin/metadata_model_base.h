@@ -30,11 +30,11 @@
 #include "mds/plugin_model.h"
 #include "plugin/callback_slot.h"
 #include "plugin/channel_tree.h"
-#include "plugin/delivery.h"
 #include "plugin/handed_out_arrays.h"
 #include "plugin/model_descriptors.h"
 #include "plugin/start_stop_machine.h"
 #include "properties/name_value_pair.h"
+#include "properties/property_description.h"
 #include "properties/property_list.h"
 #include "sysutils/critical_section.h"
 #include "sysutils/thread_annotations.h"
@@ -123,7 +123,8 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   // Positions 48-50: the base's own operations, not offered to the host.
   // Arms (with a fresh stamp) or disarms the automatic restart.
   virtual void SetAutoRestart(bool enabled);
-  // True when every model-level property accepts the pairs of its name.
+  // True when every model-level property accepts the pairs of its name. The
+  // plug-in itself never calls it; the slot is there for a derived model.
   virtual bool ValidateModelSettings(std::vector<NameValuePair> pairs);
   // Checks and repairs the pairs against the type's properties in place.
   virtual bool ValidateChannelSettings(const std::string& type_id,
@@ -205,15 +206,17 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   ChannelTypePropertyMap ChannelTypeProperties GUARDED_BY(ModelLock);
   std::vector<MetadataSchemaDefinition> metadata_schemas_ GUARDED_BY(ModelLock);
   // What the description operations handed out and the host has not freed.
-  HandedOutArrays<PropertyDescriptionRecord> handed_out_properties_
-      GUARDED_BY(ModelLock);
-  HandedOutArrays<ChannelTypeDescriptionRecord> handed_out_channel_types_
-      GUARDED_BY(ModelLock);
+  HandedOutArrays<PropertyDescriptionRecord, FreePropertyDescriptions>
+      handed_out_properties_ GUARDED_BY(ModelLock);
+  HandedOutArrays<ChannelTypeDescriptionRecord, FreeChannelTypeDescriptions>
+      handed_out_channel_types_ GUARDED_BY(ModelLock);
   std::string generic_channel_type_id_;
   std::string generic_channel_type_name_;
   std::vector<NotifyCodeList> notify_code_lists_;
 
  private:
+  // The two delivery functions (plugin/delivery.h, which stands above this
+  // header and is not included by it) reach OnMessage and Notify.
   friend void DeliverMessage(const char* text, int length,
                              CMetadataModelBase1* model);
   friend void DeliverConnectionMarker(const char* text, int length,

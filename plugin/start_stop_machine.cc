@@ -191,6 +191,8 @@ bool StartStopMachine::RestartDueLocked(uint64_t now_ms) const {
 
 void StartStopMachine::MaybeScheduleRestartLocked(uint64_t now_ms) {
   if (!RestartDueLocked(now_ms)) return;
+  // The test seam costs one empty-function test per restart found due (at
+  // most one per kRestartDelayMs), nothing per cycle.
   if (restart_probe_) restart_probe_();
   PostLocked(kMessageStart, nullptr, Restart::kArm);
 }

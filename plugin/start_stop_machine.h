@@ -48,11 +48,12 @@
 #include "sysutils/critical_section.h"
 #include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
+#include "tunables/tunables.h"
 
 class StartStopMachine : public SysUtils::AprThreadWorker {
  public:
   // One cycle of the worker loop.
-  static constexpr uint64_t kCycleMs = 100;
+  static constexpr uint64_t kCycleMs = Tunables::kWorkerCycleMs;
 
   // What a request does to the automatic restart, in its post's section.
   enum class Restart { kKeep, kArm, kDisarm };
@@ -87,7 +88,7 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   }
   bool AutoRestartArmedForTest() const;
   // Runs on the worker, under MachineLock, when a restart is found due and
-  // before it is posted.
+  // before it is posted; unset, it costs a test per restart found due.
   void SetRestartProbeForTest(std::function<void()> probe);
 
  protected:
@@ -119,8 +120,7 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   virtual void SendStateCode(int code) = 0;
 
  private:
-  // How long after the restart falls due the sleeping worker wakes for it.
-  static constexpr uint64_t kRestartMarginMs = 100;
+  static constexpr uint64_t kRestartMarginMs = Tunables::kRestartMarginMs;
   // A doze without end.
   static constexpr int64_t kUntilWoken = -1;
 

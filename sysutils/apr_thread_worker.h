@@ -9,6 +9,7 @@
 #include "sysutils/apr_cond.h"
 #include "sysutils/apr_thread.h"
 #include "sysutils/critical_section.h"
+#include "tunables/tunables.h"
 
 namespace SysUtils {
 
@@ -48,8 +49,7 @@ class AprThreadWorker : public AprThread {
   virtual void CommandPosted() {}
 
  private:
-  // How often a waiting thread checks that the worker is still alive.
-  static constexpr int64_t kAliveCheckMs = 50;
+  static constexpr int64_t kAliveCheckMs = Tunables::kAliveCheckMs;
 
   void ThreadMain() override { Run(); }
   bool CanStart() const override;

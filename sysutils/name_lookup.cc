@@ -72,7 +72,7 @@ NameLookupService::~NameLookupService() {
   all.clear();
 }
 
-size_t NameLookupService::Busy() {
+size_t NameLookupService::BusyForTest() {
   ScopedLock lock(&lock_);
   return busy_;
 }

@@ -15,6 +15,7 @@
 #include "sysutils/critical_section.h"
 #include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
+#include "tunables/tunables.h"
 
 namespace SysUtils {
 
@@ -40,7 +41,7 @@ class NameLookupService {
   // long as the resolver takes.
   using SystemLookup =
       std::function<Status(const std::string& host, std::string* address)>;
-  static constexpr size_t kMostHelpers = 8;
+  static constexpr size_t kMostHelpers = Tunables::kMostLookups;
 
   NameLookupService(SystemLookup system_lookup, std::string hosts_file);
   // Joins every helper: waits for the system to answer each lingering name.
@@ -51,8 +52,9 @@ class NameLookupService {
   // As the free LookUpIPv4.
   Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
                     std::string* address);
+  // Test seams.
   // Helpers still waiting for the system.
-  size_t Busy();
+  size_t BusyForTest();
 
  private:
   class Helper;

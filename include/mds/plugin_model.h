@@ -23,7 +23,7 @@ typedef void(MDS_CALL* NotifyCallback)(int64_t modelId, int code,
 constexpr int kNotifyConnectionLost = 3600;
 constexpr int kNotifyConnectionRestored = 3601;
 
-// ModelState values read by GetModelState.
+// The states GetModelState reports.
 constexpr int kModelStopped = 0;
 constexpr int kModelRunning = 1;
 constexpr int kModelStarting = 2;
