@@ -114,16 +114,18 @@ Status NameLookupService::AskSystem(const std::string& host, int64_t timeout_ms,
       break;
     }
     if (busy_ < kMostHelpers) {
-      // Nothing is shared until the helper runs, so a failure here leaves
-      // no thread behind.
+      // Everything that can fail comes before the record is published: its
+      // map node is made apart and moved in, which allocates nothing, once
+      // the helper runs. Until then a failure leaves no record, thread or
+      // module hold behind; the helper waits for lock_ to finish.
       // Not make_shared: its type tag would keep the library from unloading.
       std::shared_ptr<Pending> fresh(new Pending(host));
       fresh->helper = std::make_unique<Helper>(this, fresh.get());
-      const auto placed = pending_.emplace(host, fresh);
-      if (!fresh->helper->Start()) {
-        pending_.erase(placed.first);
-        return APR_EGENERAL;
-      }
+      PendingMap unpublished;
+      unpublished.emplace(host, fresh);
+      PendingMap::node_type node = unpublished.extract(unpublished.begin());
+      if (!fresh->helper->Start()) return APR_EGENERAL;
+      pending_.insert(std::move(node));
       ++busy_;
       pending = std::move(fresh);
       break;
