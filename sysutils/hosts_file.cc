@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace SysUtils {
@@ -9,6 +10,9 @@ namespace {
 
 // A hosts file far longer than this is not one; the rest is not read.
 constexpr int kMostHostsLines = 100000;
+// What ends a line's entry: a comment, and a NUL byte, since the system reads
+// each line as a C string (the array's own terminator is the NUL).
+constexpr char kLineStops[] = "#";
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -51,8 +55,8 @@ bool FindInLines(NextLine next_line, const std::string& host,
                  std::string* address) {
   std::string line;
   for (int count = 0; count < kMostHostsLines && next_line(&line); ++count) {
-    const size_t comment = line.find('#');
-    if (comment != std::string::npos) line.resize(comment);
+    const size_t end = line.find_first_of(kLineStops, 0, sizeof(kLineStops));
+    if (end != std::string::npos) line.resize(end);
     size_t at = 0;
     std::string first;
     std::string ipv4;
@@ -122,15 +126,31 @@ bool FindInHostsFile(const std::string& path, const std::string& host,
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return false;
-  const auto next_line = [&file](std::string* line) {
+  // Cut at the line ends by the counts read, not as C strings, so that a NUL
+  // byte cannot hide the end of its line; a line longer than the piece comes
+  // in several.
+  char piece[256];
+  size_t at = 0;
+  size_t filled = 0;
+  const auto next_line = [&file, &piece, &at, &filled](std::string* line) {
     line->clear();
-    char piece[256];
-    // A line longer than the piece comes in several.
-    while (std::fgets(piece, sizeof(piece), file.get()) != nullptr) {
-      line->append(piece);
-      if (line->back() == '\n') return true;
+    for (;;) {
+      if (at == filled) {
+        at = 0;
+        filled = std::fread(piece, 1, sizeof(piece), file.get());
+        if (filled == 0) return !line->empty();
+      }
+      const char* begin = piece + at;
+      const void* end = std::memchr(begin, '\n', filled - at);
+      if (end != nullptr) {
+        const size_t length = static_cast<const char*>(end) - begin;
+        line->append(begin, length);
+        at += length + 1;
+        return true;
+      }
+      line->append(begin, filled - at);
+      at = filled;
     }
-    return !line->empty();
   };
   return FindInLines(next_line, host, address);
 }

@@ -14,7 +14,8 @@ bool ParseIPv4(const std::string& text, std::string* address);
 // Dotted text of an address given as its four bytes, first byte first.
 std::string FormatIPv4(const unsigned char bytes[4]);
 // True when a line of hosts_text names host (letter case aside) with an IPv4
-// address; the first such line wins.
+// address; the first such line wins. As the system's resolver reads it, a
+// line ends at its '\n' and its entry at a '#' or a NUL byte.
 bool FindInHostsText(const std::string& hosts_text, const std::string& host,
                      std::string* address);
 // FindInHostsText over the file at path; false when it cannot be read.
