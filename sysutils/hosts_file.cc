@@ -1,5 +1,6 @@
 #include "sysutils/hosts_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,10 @@ namespace {
 
 // A hosts file far longer than this is not one; the rest is not read.
 constexpr int kMostHostsLines = 100000;
+// A name's longest text, the 255 bytes of its wire form less the length
+// byte and the root, and its longest label (RFC 1035).
+constexpr size_t kMostHostNameBytes = 253;
+constexpr size_t kMostLabelBytes = 63;
 // What ends a line's entry: a comment, and a NUL byte, since the system reads
 // each line as a C string (the array's own terminator is the NUL).
 constexpr char kLineStops[] = "#";
@@ -46,6 +51,24 @@ bool NextWord(const std::string& line, size_t* at, std::string* word) {
   while (*at < line.size() && !IsBlank(line[*at])) ++*at;
   if (*at == begin) return false;
   word->assign(line, begin, *at - begin);
+  return true;
+}
+
+// True when text[begin, end) is one label of a host name; *all_digits tells
+// whether it has only digits.
+bool IsLabel(const std::string& text, size_t begin, size_t end,
+             bool* all_digits) {
+  if (end == begin || end - begin > kMostLabelBytes) return false;
+  if (text[begin] == '-' || text[end - 1] == '-') return false;
+  *all_digits = true;
+  for (size_t at = begin; at < end; ++at) {
+    const char c = text[at];
+    // Not isalnum: the C locale's letters alone, whatever the locale.
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!digit && !letter && c != '-') return false;
+    *all_digits = *all_digits && digit;
+  }
   return true;
 }
 
@@ -96,6 +119,20 @@ bool ParseIPv4(const std::string& text, std::string* address) {
   if (at != text.size()) return false;
   *address = plain;
   return true;
+}
+
+bool IsHostName(const std::string& text) {
+  // A final dot names the root: the absolute form of the same name.
+  const size_t length =
+      !text.empty() && text.back() == '.' ? text.size() - 1 : text.size();
+  if (length == 0 || length > kMostHostNameBytes) return false;
+  bool all_digits = false;
+  for (size_t begin = 0; begin <= length;) {
+    const size_t end = std::min(text.find('.', begin), length);
+    if (!IsLabel(text, begin, end, &all_digits)) return false;
+    begin = end + 1;
+  }
+  return !all_digits;
 }
 
 std::string FormatIPv4(const unsigned char bytes[4]) {

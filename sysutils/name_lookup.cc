@@ -91,6 +91,9 @@ Status NameLookupService::LookUpIPv4(const std::string& host,
       *address = kLoopback;
       return kSuccess;
     }
+    // The same answer on every system, whatever its resolver would make of
+    // such a text ("127.0.0.1:7000"), and no query.
+    if (!IsHostName(host)) return NameNotFoundStatus();
     return AskSystem(host, timeout_ms, address);
   } catch (const std::bad_alloc&) {
     return APR_ENOMEM;

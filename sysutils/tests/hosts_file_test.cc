@@ -27,6 +27,54 @@ TEST(HostsFileTest, ParsesOnlyDottedIPv4) {
   }
 }
 
+TEST(HostsFileTest, TellsHostNamesByTheirSyntax) {
+  const std::string kLabel63(63, 'a');
+  const std::string kLong253 =
+      kLabel63 + "." + kLabel63 + "." + kLabel63 + "." + std::string(61, 'b');
+  const struct {
+    std::string text;
+    bool host_name;
+  } kCases[] = {
+      {"plates", true},
+      {"plates.example", true},
+      {"PLATES-1.Example", true},
+      {"3com.example", true},
+      {"example.3com", true},
+      {"a", true},
+      {"plates.example.", true},  // absolute
+      {kLabel63 + ".example", true},
+      {kLong253, true},
+      {kLong253 + ".", true},
+      {"127.0.0.1:7000", false},
+      {"plates:7000", false},
+      {"plates example", false},
+      {" plates", false},
+      {"plates\t", false},
+      {"plates..example", false},
+      {".plates", false},
+      {"plates.example..", false},
+      {".", false},
+      {"", false},
+      {kLabel63 + "a.example", false},
+      {kLong253 + "b", false},
+      {"-plates", false},
+      {"plates-", false},
+      {"plates.-example", false},
+      {"plates-.example", false},
+      {"plates_1", false},
+      {"plates/1", false},
+      {"pl\xc3\xa4tes", false},
+      {std::string("plates\0x", 8), false},
+      {"1.2.3", false},  // numbers in a shorter form, never names
+      {"1.2.3.4.5", false},
+      {"12345", false},
+      {"10.0.0.1.", false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(IsHostName(c.text), c.host_name) << "\"" << c.text << "\"";
+  }
+}
+
 TEST(HostsFileTest, FindsTheFirstIPv4LineNamingTheHost) {
   const std::string kHosts =
       "# plates 10.0.0.9\n"
