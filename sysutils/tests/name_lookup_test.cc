@@ -156,6 +156,37 @@ TEST(NameLookupServiceTest, LingeringHelpersAreBoundedAndStarveNoOtherName) {
   std::remove(hosts_path);
 }
 
+// A text no resolver could take for a host name gets the system's own
+// not-found status at once; a host name, however odd, is asked.
+TEST(NameLookupServiceTest, AsksTheSystemOnlyForHostNames) {
+  int calls = 0;
+  NameLookupService service(
+      [&calls](const std::string&, std::string* address) {
+        ++calls;
+        *address = "10.0.0.1";
+        return kSuccess;
+      },
+      "no-such-hosts-file");
+  const struct {
+    const char* text;
+    bool asked;
+  } kCases[] = {
+      {"127.0.0.1:7000", false}, {"plates:7000", false},
+      {"plates example", false}, {"plates..example", false},
+      {"-plates", false},        {"plates_1", false},
+      {"1.2.3", false},          {"plates.example", true},
+      {"plates.example.", true}, {"3com", true},
+  };
+  for (const auto& c : kCases) {
+    calls = 0;
+    std::string address = "unchanged";
+    const Status status = service.LookUpIPv4(c.text, 10000, &address);
+    EXPECT_EQ(calls, c.asked ? 1 : 0) << c.text;
+    EXPECT_EQ(status, c.asked ? kSuccess : NameNotFoundStatus()) << c.text;
+    EXPECT_EQ(address, c.asked ? "10.0.0.1" : "unchanged") << c.text;
+  }
+}
+
 TEST(NameLookupServiceTest, AFailingSystemLookupIsAnswerNotAWait) {
   NameLookupService service(
       [](const std::string&, std::string*) -> Status {

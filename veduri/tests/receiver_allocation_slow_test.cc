@@ -19,7 +19,7 @@
 
 #include "gtest/gtest.h"
 #include "mds/host_records.h"
-#include "plugin/tests/failing_allocator.h"
+#include "sysutils/tests/failing_allocator.h"
 #include "veduri/metadata_model_veduri.h"
 
 namespace {
@@ -79,9 +79,8 @@ class ArmingHost {
   // Waits for a restore after the third loss; true when it came.
   bool WaitForReconnection() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(80), [this] {
-      return restored_after_ == 3;
-    });
+    return changed_.wait_for(lock, std::chrono::seconds(80),
+                             [this] { return restored_after_ == 3; });
   }
   int Losses() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -144,7 +143,8 @@ TEST(ReceiverAllocationTest, AFailedAllocationInAReconnectionIsAFailedAttempt) {
     CMetadataModelVEDURI model;
     model.SetNotifyCallback(&ArmingHost::OnNotify, &host);
     SetModelSetting(&model, "ModelLPRServerIP", "localhost");
-    SetModelSetting(&model, "ModelLPRServerPort", std::to_string(server.port()));
+    SetModelSetting(&model, "ModelLPRServerPort",
+                    std::to_string(server.port()));
     ASSERT_TRUE(model.OpenModel());
     ASSERT_TRUE(model.StartModel(true));
     EXPECT_TRUE(host.WaitForReconnection()) << host.Losses() << " losses";
