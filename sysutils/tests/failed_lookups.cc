@@ -36,7 +36,7 @@ std::string FailEachAllocation(NameLookupService* service,
       return round + " failed, then status " + std::to_string(again) +
              " address \"" + address + "\"";
     }
-    if (service->Busy() != 0) return round + ": a helper still busy";
+    if (service->BusyForTest() != 0) return round + ": a helper still busy";
   }
   return std::string();
 }
