@@ -32,15 +32,16 @@
 //   the queue (releasing its waiters), disarms and sends kExitCommand: the
 //   worker stops a running model itself (OnStop, 3600) before it replies,
 //   so every callback comes from the plug-in's own threads. Then OnClose.
-// - Own threads: the worker, and a thread inside DeliveryScope. They never
-//   wait for the worker, and may not close or release the model.
+// - Own threads: every model's worker and receiver, and a thread while it
+//   delivers to a model (SysUtils::OwnThreadMark), not only this model's:
+//   two models' threads that waited for each other would never return. They
+//   never wait for a worker, and may not open, close or release a model.
 // LifeLock serialises Open and Close; it is never taken on an own thread.
 #ifndef PLUGIN_START_STOP_MACHINE_H_
 #define PLUGIN_START_STOP_MACHINE_H_
 
 #include <cstdint>
 #include <functional>
-#include <thread>
 
 #include "plugin/metadata_message_queue.h"
 #include "sysutils/apr_cond.h"
@@ -57,27 +58,14 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   // What a request does to the automatic restart, in its post's section.
   enum class Restart { kKeep, kArm, kDisarm };
 
-  // Marks the current thread as one of the model's own while it delivers;
-  // one receiver thread per model.
-  class DeliveryScope {
-   public:
-    explicit DeliveryScope(StartStopMachine* machine);
-    ~DeliveryScope();
-    DeliveryScope(const DeliveryScope&) = delete;
-    DeliveryScope& operator=(const DeliveryScope&) = delete;
-
-   private:
-    StartStopMachine* const machine_;
-    std::thread::id previous_;
-  };
-
   StartStopMachine();
   StartStopMachine(const StartStopMachine&) = delete;
   StartStopMachine& operator=(const StartStopMachine&) = delete;
   ~StartStopMachine() override;
 
-  // True on the worker thread or on a thread inside DeliveryScope.
-  bool OnOwnThread() const;
+  // True on any of the plug-in's own threads: any model's worker, and a
+  // thread while it delivers to any model (SysUtils::OwnThreadMark).
+  static bool OnOwnThread();
   int State() const;
 
   // Test seams.
@@ -92,15 +80,15 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
 
  protected:
   // Any host thread. On an own thread: whether the model is open, nothing
-  // else.
+  // else (an open may wait for a close in progress).
   bool Open();
   // Any host thread; false at once on an own thread, with nothing changed.
   bool Close();
   // Queues a request. Without wait: true. With wait: true when the worker
   // completed it; false at once (nothing queued) when the model is not
-  // accepting requests; false on an own thread (the request is queued
-  // without a wait); false when the worker ended before taking it (the
-  // request is withdrawn).
+  // accepting requests; false on an own thread, any model's (the request is
+  // queued without a wait); false when the worker ended before taking it
+  // (the request is withdrawn).
   bool Post(int32_t type, bool wait, Restart restart);
   // Arms (with a fresh stamp) or disarms the automatic restart.
   void ArmRestart(bool enabled);
@@ -163,7 +151,6 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   int state_ GUARDED_BY(MachineLock);
   bool auto_restart_ GUARDED_BY(MachineLock);
   uint64_t restart_stamp_ms_ GUARDED_BY(MachineLock);
-  std::thread::id delivery_thread_ GUARDED_BY(MachineLock);
   std::function<void()> restart_probe_ GUARDED_BY(MachineLock);
   SysUtils::AprCond wake_;
 };

@@ -20,6 +20,7 @@
 #include "gtest/gtest.h"
 #include "mds/host_records.h"
 #include "plugin/tests/failing_allocator.h"
+#include "plugin/model_instance.h"
 #include "veduri/metadata_model_veduri.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST(ReceiverAllocationTest, AFailedAllocationInAReconnectionIsAFailedAttempt) {
   ASSERT_NE(server.port(), 0);
   ArmingHost host;
   {
-    CMetadataModelVEDURI model;
+    ModelInstance<CMetadataModelVEDURI> model;
     model.SetNotifyCallback(&ArmingHost::OnNotify, &host);
     SetModelSetting(&model, "ModelLPRServerIP", "localhost");
     SetModelSetting(&model, "ModelLPRServerPort", std::to_string(server.port()));
