@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "mds/host_records.h"
+#include "plugin/model_instance.h"
 #include "properties/name_value_pair.h"
 #include "properties/property_line_edit.h"
-#include "plugin/model_instance.h"
 #include "veduri/metadata_model_veduri.h"
 #include "veduri/model_settings.h"
 

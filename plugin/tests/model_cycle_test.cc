@@ -44,8 +44,7 @@ const CycleCase kCases[] = {
      Target::kEachOther},
     {"CloseModel on its own model", Operation::kClose, Target::kOwn},
     {"CloseModel on the other model", Operation::kClose, Target::kOther},
-    {"CloseModel on each other at once", Operation::kClose,
-     Target::kEachOther},
+    {"CloseModel on each other at once", Operation::kClose, Target::kEachOther},
 };
 
 // Lets the callbacks that must act at once meet before either acts.
@@ -73,7 +72,9 @@ struct Side {
   std::atomic<int> result{-1};  // -1: not returned (yet)
   std::atomic<bool> acted{false};
 
-  Side() : model(std::make_unique<TestModel>(&log)) { host.Attach(model.get()); }
+  Side() : model(std::make_unique<TestModel>(&log)) {
+    host.Attach(model.get());
+  }
   int State() {
     int state = -1;
     model->GetModelState(&state);
@@ -116,8 +117,8 @@ TEST(CrossModelCallTest, WaitingCallsInsideCallbacksReturnAtOnce) {
                      kReturnBoundMs)) {
         // The plug-in's threads are stuck in each other: nothing can be
         // closed or destroyed any more, so the program ends here.
-        std::fprintf(stderr, "HANG: %s did not return within %lld ms\n",
-                     c.name, static_cast<long long>(kReturnBoundMs));
+        std::fprintf(stderr, "HANG: %s did not return within %lld ms\n", c.name,
+                     static_cast<long long>(kReturnBoundMs));
         std::fflush(stderr);
         std::abort();
       }

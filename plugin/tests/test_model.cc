@@ -19,7 +19,8 @@ std::string LongTypeId() { return "ID_" + std::string(67, 'L'); }
 
 void HookLog::Record(const std::string& hook) {
   std::lock_guard<std::mutex> lock(mutex_);
-  calls_.push_back({hook, std::this_thread::get_id(), destruction_begun.load()});
+  calls_.push_back(
+      {hook, std::this_thread::get_id(), destruction_begun.load()});
 }
 
 void HookLog::RecordMessage(const std::string& text, int length) {
@@ -260,8 +261,8 @@ void ConcreteTestModel::OnMessage(const char* text, int length) {
   if (action) action(text);
 }
 
-bool ConcreteTestModel::ValidateChannelLocked(const std::string& type_id,
-                                      std::vector<NameValuePair>* pairs) {
+bool ConcreteTestModel::ValidateChannelLocked(
+    const std::string& type_id, std::vector<NameValuePair>* pairs) {
   SysUtils::ScopedLock lock(&ModelLock);
   return ValidateChannelSettings(type_id, pairs);
 }
