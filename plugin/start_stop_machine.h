@@ -2,7 +2,7 @@
 // The model's start/stop machine: the part of the model base that is its
 // worker thread. It opens and closes the model, runs the request queue,
 // keeps the state, sends the state codes, restarts automatically and keeps
-// the rule of the model's own threads. It drives the model through the four
+// the rule of the plug-in's own threads. It drives the model through the four
 // connection hooks and SendStateCode; everything else is its own.
 // - State: every field below sits under MachineLock, held only for a few
 //   reads and writes, never while a hook or a callback runs. Only the worker
@@ -28,7 +28,7 @@
 //   the delay passed); it posts a start like StartModel's. A stop's disarm
 //   is ordered with that decision by the lock: a stop either comes first and
 //   nothing is posted, or its request queues behind the restart and wins.
-// - Close: refused on the model's own threads. It stops accepting, discards
+// - Close: refused on the plug-in's own threads. It stops accepting, discards
 //   the queue (releasing its waiters), disarms and sends kExitCommand: the
 //   worker stops a running model itself (OnStop, 3600) before it replies,
 //   so every callback comes from the plug-in's own threads. Then OnClose.
@@ -92,8 +92,9 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   bool Post(int32_t type, bool wait, Restart restart);
   // Arms (with a fresh stamp) or disarms the automatic restart.
   void ArmRestart(bool enabled);
-  // The destructor's backstop: no more requests, the worker told to end
-  // without running a hook, and joined.
+  // For a model under destruction whose close was refused or failed: no
+  // more requests, the worker told to end without running a hook, and
+  // joined.
   void Shutdown();
 
   // The hooks the machine drives; a throw counts as false. OnOpen and
