@@ -20,11 +20,14 @@ CMetadataModelBase1::CMetadataModelBase1()
     : model_info_(), model_type_(0), model_id_(0), model_flag_(false) {}
 
 CMetadataModelBase1::~CMetadataModelBase1() {
-  // The concrete part is gone: end a worker left running without a hook.
-  Shutdown();
+  // No worker is left: ModelInstance ended it before the concrete part went.
   SysUtils::ScopedLock lock(&ModelLock);
   ModelProperties.clear();
   ChannelTypeProperties.clear();
+}
+
+void CMetadataModelBase1::EndBeforeDestruction() {
+  if (!CloseModel()) Shutdown();
 }
 
 void CMetadataModelBase1::DefineModel() {

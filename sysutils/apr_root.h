@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "sysutils/own_thread_mark.h"
+
 struct apr_pool_t;
 
 namespace SysUtils {
@@ -27,11 +29,14 @@ class AprRoot {
   apr_pool_t* GetPool() const { return pool_; }
   // The process's name lookups that ask the resolver.
   NameLookupService* Lookups() { return lookups_.get(); }
+  // The plug-in's own threads, marked while they run.
+  OwnThreadMarks* Marks() { return &marks_; }
 
  private:
   AprRoot();
 
   apr_pool_t* pool_;
+  OwnThreadMarks marks_;
   // Ended first, while APR still holds its helpers' threads.
   std::unique_ptr<NameLookupService> lookups_;
 };

@@ -1,6 +1,7 @@
 // A thread with a one-slot command mailbox. Other threads SendCommand and
 // block until the worker's Run answers with Reply; kExitCommand asks the
-// worker to end, and End sends it and joins.
+// worker to end, and End sends it and joins. Its thread is one of the
+// plug-in's own (OwnThreadMark) while Run runs.
 #ifndef SYSUTILS_APR_THREAD_WORKER_H_
 #define SYSUTILS_APR_THREAD_WORKER_H_
 
@@ -51,7 +52,7 @@ class AprThreadWorker : public AprThread {
  private:
   static constexpr int64_t kAliveCheckMs = Tunables::kAliveCheckMs;
 
-  void ThreadMain() override { Run(); }
+  void ThreadMain() override;
   bool CanStart() const override;
 
   CriticalSection command_lock_;  // one outstanding command at a time

@@ -19,6 +19,7 @@
 
 #include "gtest/gtest.h"
 #include "mds/host_records.h"
+#include "plugin/model_instance.h"
 #include "sysutils/tests/failing_allocator.h"
 #include "veduri/metadata_model_veduri.h"
 
@@ -140,7 +141,7 @@ TEST(ReceiverAllocationTest, AFailedAllocationInAReconnectionIsAFailedAttempt) {
   ASSERT_NE(server.port(), 0);
   ArmingHost host;
   {
-    CMetadataModelVEDURI model;
+    ModelInstance<CMetadataModelVEDURI> model;
     model.SetNotifyCallback(&ArmingHost::OnNotify, &host);
     SetModelSetting(&model, "ModelLPRServerIP", "localhost");
     SetModelSetting(&model, "ModelLPRServerPort",
