@@ -63,6 +63,8 @@ TEST_F(TwoModelsTest, EachReceivesOnlyItsOwnStreamAndSurvivesTheOther) {
   Send(other_server.get(), later);
   ASSERT_TRUE(other->host()->WaitForText(10, later, kPromptMs));
   EXPECT_EQ(other->State(), 1);
+  // The worker's 3601 of the start may arrive after the start returned.
+  ASSERT_TRUE(other->host()->WaitForCodes(2, kPromptMs));
   EXPECT_EQ(
       other->host()->Codes(),
       (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored}));
