@@ -3,9 +3,10 @@
 // threw inside the load. What the host owns survives every unload, and
 // nothing the plug-in took stays behind.
 // Before windows.h, as the server's socket header wants it.
+#include <winsock2.h>
+// After winsock2.h.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <winsock2.h>
 
 #include <climits>
 #include <cstdlib>
@@ -25,7 +26,10 @@ namespace {
 
 constexpr int32_t kUnloads = 40;
 constexpr int32_t kWarmupUnloads = 10;
-constexpr int kHostSlots = 3;
+// One slot for each size of gap left after the host's blocks, 64 B to 1 KiB.
+constexpr int kHostSlots = 61;
+constexpr size_t kSmallestGap = 64;
+constexpr size_t kGapStep = 16;
 constexpr int64_t kModelId = 0x5107;
 
 // TLS slots of the host's own, each holding a small heap block that the
@@ -52,14 +56,20 @@ class HostSlots {
   }
 
   // Fresh blocks of 20 to 40 bytes in every slot for the calling thread,
-  // which frees them with Release.
+  // which frees them with Release. Each is followed by a gap of its own
+  // size, freed again, as a busy host's heap has them: whatever the process
+  // allocates next of up to 1 KiB lands right after one of the host's
+  // blocks.
   std::vector<void*> Fill(int32_t round) const {
     std::vector<void*> blocks;
+    std::vector<void*> gaps;
     for (int i = 0; i < kHostSlots; ++i) {
       void* block = std::malloc(20 + (round * kHostSlots + i) % 21);
       blocks.push_back(block);
+      gaps.push_back(std::malloc(kSmallestGap + kGapStep * i));
       TlsSetValue(slots_[i], block);
     }
+    for (void* gap : gaps) std::free(gap);
     return blocks;
   }
 
