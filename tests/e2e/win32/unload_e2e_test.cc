@@ -154,8 +154,8 @@ TEST_F(UnloadTest, UnloadsAfterAThrowInsideTheLoadKeepNothing) {
     std::unique_ptr<HostedModel> hosted =
         HostedModel::Create(library, kModelId, &error);
     ASSERT_TRUE(hosted) << error;
-    // More records than the plug-in can copy: its copy throws inside, and
-    // the host sees false.
+    // More records than any allocation can hold: the plug-in's copy throws
+    // inside, and the host sees false.
     PropertyValueRecord record{};
     EXPECT_FALSE(hosted->model()->SetModelSettings(&record, INT_MAX));
     ASSERT_EQ(LiveOnce(library, kModelId + 1, server_.get()), "");
