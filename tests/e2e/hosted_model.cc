@@ -80,11 +80,15 @@ std::string LiveOnce(const PluginLibrary& library, int64_t model_id,
   std::unique_ptr<HostedModel> hosted =
       HostedModel::Create(library, model_id, &error);
   if (!hosted) return error;
+  // The last life's client may still be listed: wait for this one's.
+  const int64_t before = server->ConnectionsAccepted();
   if (!hosted->UseServer(server->port(), &error) ||
       !hosted->AddChannels({{10, "3"}}, &error) || !hosted->Start(&error)) {
     return error;
   }
-  if (!server->WaitForClient(kPromptMs)) return "the model never connected";
+  if (!server->WaitForConnections(before + 1, kPromptMs)) {
+    return "the model never connected";
+  }
   server->SendToClients(PlateFrame("3", "1") + "\r\n");
   if (!hosted->host()->WaitForMetadata(1, kPromptMs)) {
     return "the plate never arrived";
