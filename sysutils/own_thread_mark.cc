@@ -1,5 +1,7 @@
 #include "sysutils/own_thread_mark.h"
 
+#include <functional>
+
 #include "sysutils/apr_root.h"
 
 namespace SysUtils {
@@ -28,20 +30,26 @@ bool OwnThreadMark::OnMarkedThread() {
   return marks != nullptr && marks->Holds(std::this_thread::get_id());
 }
 
+OwnThreadMarks::Shard& OwnThreadMarks::ShardOf(std::thread::id thread) const {
+  return shards_[std::hash<std::thread::id>()(thread) % kShards];
+}
+
 void OwnThreadMarks::Add(OwnThreadMark* mark) {
-  ScopedLock lock(&lock_);
+  Shard& shard = ShardOf(mark->thread_);
+  ScopedLock lock(&shard.lock);
   mark->previous_ = nullptr;
-  mark->next_ = first_;
-  if (first_ != nullptr) first_->previous_ = mark;
-  first_ = mark;
+  mark->next_ = shard.first;
+  if (shard.first != nullptr) shard.first->previous_ = mark;
+  shard.first = mark;
 }
 
 void OwnThreadMarks::Remove(OwnThreadMark* mark) {
-  ScopedLock lock(&lock_);
+  Shard& shard = ShardOf(mark->thread_);
+  ScopedLock lock(&shard.lock);
   if (mark->previous_ != nullptr) {
     mark->previous_->next_ = mark->next_;
   } else {
-    first_ = mark->next_;
+    shard.first = mark->next_;
   }
   if (mark->next_ != nullptr) mark->next_->previous_ = mark->previous_;
   mark->previous_ = nullptr;
@@ -49,8 +57,9 @@ void OwnThreadMarks::Remove(OwnThreadMark* mark) {
 }
 
 bool OwnThreadMarks::Holds(std::thread::id thread) const {
-  ScopedLock lock(&lock_);
-  for (const OwnThreadMark* mark = first_; mark != nullptr;
+  Shard& shard = ShardOf(thread);
+  ScopedLock lock(&shard.lock);
+  for (const OwnThreadMark* mark = shard.first; mark != nullptr;
        mark = mark->next_) {
     if (mark->thread_ == thread) return true;
   }

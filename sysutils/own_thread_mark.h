@@ -6,6 +6,7 @@
 #ifndef SYSUTILS_OWN_THREAD_MARK_H_
 #define SYSUTILS_OWN_THREAD_MARK_H_
 
+#include <cstddef>
 #include <thread>
 
 #include "sysutils/critical_section.h"
@@ -31,13 +32,15 @@ class OwnThreadMark {
   OwnThreadMark* next_;
 };
 
-// The record of the marks alive in the process: a list through the marks
-// themselves, so marking allocates nothing and cannot fail. The runtime root
-// owns it (no thread-local storage, which a library unloaded and loaded
-// again would have to give back). Any thread.
+// The record of the marks alive in the process: lists through the marks
+// themselves, so marking allocates nothing and cannot fail, spread over
+// shards by thread so that receivers marking each delivery on many cores do
+// not queue on one lock. The runtime root owns it (no thread-local storage,
+// which a library unloaded and loaded again would have to give back). Any
+// thread.
 class OwnThreadMarks {
  public:
-  OwnThreadMarks() : first_(nullptr) {}
+  OwnThreadMarks() = default;
   OwnThreadMarks(const OwnThreadMarks&) = delete;
   OwnThreadMarks& operator=(const OwnThreadMarks&) = delete;
 
@@ -46,8 +49,17 @@ class OwnThreadMarks {
   bool Holds(std::thread::id thread) const;
 
  private:
-  mutable CriticalSection lock_;
-  OwnThreadMark* first_ GUARDED_BY(lock_);
+  // A power of two, well above the cores that deliver at once.
+  static constexpr size_t kShards = 64;
+
+  struct Shard {
+    mutable CriticalSection lock;
+    OwnThreadMark* first GUARDED_BY(lock) = nullptr;
+  };
+
+  Shard& ShardOf(std::thread::id thread) const;
+
+  mutable Shard shards_[kShards];
 };
 
 }  // namespace SysUtils
