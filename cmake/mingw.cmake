@@ -23,10 +23,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${MDS_WINE} CACHE STRING "")
 
 # The C, C++ and thread runtimes go inside every program and DLL, which then
-# import only what Windows itself ships. Every file says Windows Vista (6.0)
-# as the oldest system it runs on: the DLL calls GetTickCount64, CancelIoEx
-# and the condition variables, and an older loader refuses it by its header.
-set(mds_vista_link
-    "-Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static ${mds_vista_link}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static ${mds_vista_link}")
+# import only what Windows itself ships.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")

@@ -3,14 +3,20 @@
 // shipped vedurimds.lib, calls every position by slot and reads the records
 // at the byte offsets of x64_layout.h. Then it calls the same slots of a
 // model compiled from the shipped header (x64_probe.cc), which must answer
-// at the same positions. No C runtime; exit status 0: all held, otherwise the
-// line of the first check that failed.
+// at the same positions. No C runtime; exit status 0: all held, otherwise 1
+// with the first check that failed on standard error.
 #include <stddef.h>
 #include <stdint.h>
 
 #include "x64_layout.h"
 
-extern "C" __declspec(dllimport) void ExitProcess(unsigned code);
+extern "C" {
+__declspec(dllimport) void ExitProcess(unsigned code);
+__declspec(dllimport) void* GetStdHandle(unsigned long which);
+__declspec(dllimport) int WriteFile(void* file, const void* data,
+                                    unsigned long size, unsigned long* written,
+                                    void* overlapped);
+}
 
 namespace {
 
@@ -87,8 +93,30 @@ bool ProbeDestroyed();
 
 namespace {
 
+// Writes "x64_host.cc:LINE: failed: CHECK" on standard error; returns 1.
+unsigned Fail(unsigned line, const char* check) {
+  char text[512];
+  int n = 0;
+  for (const char* p = "x64_host.cc:"; *p != '\0'; ++p) text[n++] = *p;
+  char digits[10];
+  int d = 0;
+  do {
+    digits[d++] = static_cast<char>('0' + line % 10);
+    line /= 10;
+  } while (line != 0);
+  while (d > 0) text[n++] = digits[--d];
+  for (const char* p = ": failed: "; *p != '\0'; ++p) text[n++] = *p;
+  for (const char* p = check; *p != '\0' && n < 510; ++p) text[n++] = *p;
+  text[n++] = '\n';
+  unsigned long written = 0;
+  constexpr unsigned long kStdError = static_cast<unsigned long>(-12);
+  WriteFile(GetStdHandle(kStdError), text, static_cast<unsigned long>(n),
+            &written, nullptr);
+  return 1;
+}
+
 #define CHECK(cond) \
-  if (!(cond)) return __LINE__
+  if (!(cond)) return Fail(__LINE__, #cond)
 
 constexpr int64_t kModelId = 0x0123456789ABCDEF;
 constexpr int64_t kChannel = 101;  // 0x65, the id of the diagnostic line
@@ -357,7 +385,8 @@ unsigned Run() {
   }
   // Slot 0 with bit 0 set destroys and frees; the other goes back by export.
   CHECK(t.Destroy(model, 1u) == model);
-  CHECK(Identity(other, TableOf(other)) == 0);
+  const unsigned other_failed = Identity(other, TableOf(other));
+  if (other_failed != 0) return other_failed;
   CHECK(ReleasePluginModel(other));
   CHECK(!ReleasePluginModel(nullptr));
   return ShippedTable();
