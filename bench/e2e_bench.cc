@@ -36,12 +36,13 @@
 #include "bench/server_process.h"
 #include "host/plugin_library.h"
 #include "server/substitute_server.h"
+#include "tunables/tunables.h"
 
 namespace {
 
 constexpr int32_t kMessageChannel = 3;
 constexpr size_t kWriteChunk = 65536;
-constexpr int32_t kPauseMs = 10;  // the plug-in receiver's pause
+constexpr int32_t kPauseMs = Tunables::kPassPauseMs;  // the receiver's
 constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kNsPerSecond = 1000000000;
 constexpr size_t kConnectBatch = 16;  // within the server's listen backlog
@@ -391,12 +392,10 @@ IdleCost MeasureIdle(const Options& options) {
   const double seconds = Seconds(MonotonicNs() - t0);
   IdleCost cost;
   cost.cpu_per_s = (after.cpu_seconds - before.cpu_seconds) / seconds;
-  const int64_t own =
-      after.own_context_switches - before.own_context_switches;
-  cost.wakeups_per_s =
-      static_cast<double>(after.context_switches - before.context_switches -
-                          own) /
-      seconds;
+  const int64_t own = after.own_context_switches - before.own_context_switches;
+  cost.wakeups_per_s = static_cast<double>(after.context_switches -
+                                           before.context_switches - own) /
+                       seconds;
   return cost;
 }
 

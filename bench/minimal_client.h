@@ -1,8 +1,8 @@
 // The baseline receiver: a plain POSIX TCP client on loopback that reads as
-// the plug-in's receiver does (one recv into a 256 KiB buffer, a 2 s receive
-// time-out, a pause after every read), frames with a bare memmem scan and
-// reconnects at once after a loss. Owned by the benchmark; Start and Stop
-// from one thread, the reading on the client's own thread.
+// the plug-in's receiver does (one recv into a buffer of the receiver's size,
+// its receive time-out, a pause after every read), frames with a bare memmem
+// scan and reconnects at once after a loss. Owned by the benchmark; Start and
+// Stop from one thread, the reading on the client's own thread.
 #ifndef BENCH_MINIMAL_CLIENT_H_
 #define BENCH_MINIMAL_CLIENT_H_
 
@@ -15,13 +15,14 @@
 #include "bench/delivery_log.h"
 #include "bench/memmem_buffer.h"
 #include "tools/scoped_fd.h"
+#include "tunables/tunables.h"
 
 class MinimalClient {
  public:
-  static constexpr size_t kBufferSize = 262144;
-  static constexpr int32_t kReceiveTimeoutMs = 2000;
-  // While disconnected, even a client without pause waits this long.
-  static constexpr int32_t kRetryPauseMs = 10;
+  static constexpr size_t kBufferSize = Tunables::kReceiveBufferSize;
+  static constexpr int32_t kReceiveTimeoutMs = Tunables::kSocketTimeoutMs;
+  // While disconnected, even a client without pause waits the receiver's.
+  static constexpr int32_t kRetryPauseMs = Tunables::kPassPauseMs;
 
   // pause_ms 0: read again at once. Messages and the codes 3600 (loss seen)
   // and 3601 (connected again) go to *log.

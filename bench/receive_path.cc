@@ -36,8 +36,8 @@ ReceivePathCases::ReceivePathCases()
 
 const char* FramerScanName() {
   const MarkScan best = BestMarkScan();
-  if (best == Avx2MarkScan()) return "AVX2";
-  if (best == Sse2MarkScan()) return "SSE2";
+  if (best == Avx2MarkScanForTest()) return "AVX2";
+  if (best == Sse2MarkScanForTest()) return "SSE2";
   return "plain";
 }
 

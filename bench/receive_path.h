@@ -92,7 +92,7 @@ class ReceivePathCases {
 
 // What the cases measured, per platform run.
 struct ReceivePathFigures {
-  double framer_bytes_per_s[2] = {NAN, NAN};  // by ReadSizes order
+  double framer_bytes_per_s[2] = {NAN, NAN};  // by kReadSizes order
   double framer_frames_per_s[2] = {NAN, NAN};
   double scan_bytes_per_s = NAN;
   double scan_frames_per_s = NAN;

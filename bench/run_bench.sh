@@ -5,7 +5,8 @@
 #   bench/run_bench.sh BUILD_DIR OUT_JSON [WIN32_BUILD_DIR]
 # With WIN32_BUILD_DIR (a Windows tree built with benchmarks) its programs run
 # under wine (WINEPREFIX as set by the caller) and add the "win32: " rows.
-# The programs' own output goes to OUT_JSON's folder, in bench-logs/.
+# The programs' own output goes to OUT_JSON's folder, in bench-logs/. The
+# last table is kept, with how its rows are taken, in doc/BENCHMARKS.md.
 set -euo pipefail
 
 die() { printf 'run_bench: %s\n' "$*" >&2; exit 1; }

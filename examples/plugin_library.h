@@ -1,5 +1,6 @@
 // Loads the plug-in and binds its two factory functions: LoadLibrary on
-// Windows, dlopen elsewhere. Unload only after every model is released.
+// Windows, dlopen elsewhere; a failure keeps the loader's reason. Unload only
+// after every model is released.
 #ifndef EXAMPLES_PLUGIN_LIBRARY_H_
 #define EXAMPLES_PLUGIN_LIBRARY_H_
 
@@ -8,6 +9,8 @@
 #else
 #include <dlfcn.h>
 #endif
+
+#include <string>
 
 #include "mds/plugin_model.h"
 
@@ -35,7 +38,7 @@ class PluginLibrary {
   bool Load(const char* path) {
 #ifdef _WIN32
     handle_ = LoadLibraryA(path);
-    if (handle_ == nullptr) return false;
+    if (handle_ == nullptr) return Failed(SystemMessage(GetLastError()));
     create = reinterpret_cast<CreatePluginModelFn>(reinterpret_cast<void (*)()>(
         GetProcAddress(handle_, "CreatePluginModel")));
     release =
@@ -43,19 +46,49 @@ class PluginLibrary {
             GetProcAddress(handle_, "ReleasePluginModel")));
 #else
     handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (handle_ == nullptr) return false;
+    if (handle_ == nullptr) return Failed(dlerror());
     create = reinterpret_cast<CreatePluginModelFn>(
         dlsym(handle_, "CreatePluginModel"));
     release = reinterpret_cast<ReleasePluginModelFn>(
         dlsym(handle_, "ReleasePluginModel"));
 #endif
-    return create != nullptr && release != nullptr;
+    if (create == nullptr || release == nullptr) {
+      return Failed(
+          "the library lacks CreatePluginModel or ReleasePluginModel");
+    }
+    return true;
   }
+
+  // Why the last Load failed.
+  const std::string& error() const { return error_; }
 
   CreatePluginModelFn create = nullptr;
   ReleasePluginModelFn release = nullptr;
 
  private:
+  bool Failed(const std::string& reason) {
+    error_ = reason;
+    return false;
+  }
+
+#ifdef _WIN32
+  // The system's text for the code, then the code, which a search needs.
+  static std::string SystemMessage(DWORD code) {
+    char text[512] = {0};
+    DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, text, sizeof(text), nullptr);
+    while (length > 0 &&
+           (text[length - 1] == '\r' || text[length - 1] == '\n' ||
+            text[length - 1] == ' ')) {
+      --length;
+    }
+    return std::string(text, length) + " (Windows error " +
+           std::to_string(code) + ")";
+  }
+#endif
+
+  std::string error_;
 #ifdef _WIN32
   HMODULE handle_ = nullptr;
 #else

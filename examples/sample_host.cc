@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
 
   PluginLibrary library;
   if (!library.Load(path)) {
-    std::fprintf(stderr, "cannot load %s\n", path);
+    std::fprintf(stderr, "cannot load %s: %s\n", path, library.error().c_str());
     return 1;
   }
   IPluginModel2* model = library.create();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "mds/host_records.h"
+#include "plugin/model_instance.h"
 #include "properties/name_value_pair.h"
 #include "properties/property_line_edit.h"
 #include "veduri/metadata_model_veduri.h"
@@ -313,7 +314,7 @@ class Fixture {
                       settings->size() * sizeof(out[0])) == 0);
   }
 
-  CMetadataModelVEDURI model_;
+  ModelInstance<CMetadataModelVEDURI> model_;
   Expected expected_;
   std::vector<int64_t> ids_;
 };

@@ -120,7 +120,7 @@ int RunModel(const HostOptions& options, LineWriter* writer,
     return 0;
   }
   OutputRecord configured("configured");
-  configured.Text("library", library.loaded_path())
+  configured.Path("library", library.loaded_path())
       .Number("model_id", options.model_id);
   for (const Setting& setting : session.ModelSettings()) {
     configured.Setting(setting.first, setting.second);

@@ -17,8 +17,9 @@ bool NeedsQuotes(std::string_view text) {
   return false;
 }
 
-std::string PlainValue(std::string_view value) {
-  std::string printable = PrintableText(value);
+std::string PlainValue(std::string_view value,
+                       Backslash backslash = Backslash::kDoubled) {
+  std::string printable = PrintableText(value, backslash);
   if (!NeedsQuotes(printable)) return printable;
   std::string quoted = "\"";
   for (char c : printable) {
@@ -71,6 +72,12 @@ OutputRecord& OutputRecord::Text(std::string_view key, std::string_view value) {
   if (!IsValidUtf8(value)) {
     fields_[std::string(key) + "_base64"] = Base64(value);
   }
+  return *this;
+}
+
+OutputRecord& OutputRecord::Path(std::string_view key, std::string_view value) {
+  Text(key, value);
+  plain_.back().second = PlainValue(value, Backslash::kKept);
   return *this;
 }
 

@@ -21,6 +21,9 @@ class OutputRecord {
   // JSON: the text as a string, UTF-8 passing through; when it is not valid
   // UTF-8, invalid bytes read U+FFFD and KEY_base64 holds the exact bytes.
   OutputRecord& Text(std::string_view key, std::string_view value);
+  // A file's path: as Text, but plain text keeps its backslashes single, as
+  // the system writes the path (Z:\tmp\vedurimds.dll).
+  OutputRecord& Path(std::string_view key, std::string_view value);
   OutputRecord& Number(std::string_view key, int64_t value);
   OutputRecord& Decimal(std::string_view key, double value);
   // A host id: a JSON number; plain "101 (0x65)", to match the plug-in's

@@ -12,13 +12,14 @@
 #include <string>
 
 #include "host/output_record.h"
+#include "tunables/tunables.h"
 
 class StartWatcher {
  public:
   // The model's automatic restart comes this long after the last attempt.
-  static constexpr int64_t kRetryDelayMs = 10000;
-  // Its worker looks every 100 ms, so an attempt comes up to this late.
-  static constexpr int64_t kRetryLateMs = 100;
+  static constexpr int64_t kRetryDelayMs = Tunables::kRestartDelayMs;
+  // Its worker looks once a cycle, so an attempt comes up to this late.
+  static constexpr int64_t kRetryLateMs = Tunables::kWorkerCycleMs;
   // How long past its due time a retry counts as failed.
   static constexpr int64_t kGraceMs = 1500;
 

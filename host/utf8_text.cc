@@ -58,7 +58,7 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
-std::string PrintableText(std::string_view bytes) {
+std::string PrintableText(std::string_view bytes, Backslash backslash) {
   std::string out;
   uint32_t code_point = 0;
   for (size_t at = 0; at < bytes.size();) {
@@ -72,7 +72,7 @@ std::string PrintableText(std::string_view bytes) {
         AppendHex(static_cast<unsigned char>(bytes[at + i]), &out);
       }
       at += escaped;
-    } else if (bytes[at] == '\\') {
+    } else if (bytes[at] == '\\' && backslash == Backslash::kDoubled) {
       out += "\\\\";
       at += 1;
     } else {

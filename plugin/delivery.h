@@ -1,6 +1,6 @@
 // The receiver thread's way into its model: whole messages and connection
-// markers. Both run on the caller's thread (the receiver's), which the model
-// counts as one of its own for the duration of the call.
+// markers. Both run on the caller's thread (the receiver's), which every
+// model counts as one of the plug-in's own for the duration of the call.
 #ifndef PLUGIN_DELIVERY_H_
 #define PLUGIN_DELIVERY_H_
 

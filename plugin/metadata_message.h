@@ -1,6 +1,8 @@
 // One request to the model's worker: a type and the event its poster waits
-// on. A plain value copied into and out of the request queue; the poster owns
-// the event, the worker only signals it.
+// on. Copied by value into and out of the request queue, a std::vector of
+// this class, so a class derived from it would be cut down to this one:
+// requests differ by type, never by class, whatever the virtual destructor
+// suggests. The poster owns the event, the worker only signals it.
 #ifndef PLUGIN_METADATA_MESSAGE_H_
 #define PLUGIN_METADATA_MESSAGE_H_
 

@@ -1,14 +1,16 @@
 // DESIGN
-// The model's first-in first-out list of start and stop requests. Host
-// threads, the receiver thread and the worker's own restart post at the end;
-// only the worker takes from the front, one request per cycle. The queue has
-// no lock of its own: the start/stop machine's MachineLock guards every call,
-// and is held only for the append, the take or the withdrawal, never while a
-// request is handled. No capacity limit, nothing is dropped. A poster that
-// waits gives its own completion event; the worker signals it once after
-// handling, and a poster that stops waiting withdraws its request first, so
-// no event is ever signalled after its poster has destroyed it. Messages still
-// queued when the queue is destroyed are discarded unhandled and unsignalled.
+// The model's first-in first-out list of start and stop requests, kept in the
+// std::vector it derives from (few wait at once, so taking the front is
+// cheap). Host threads, the receiver thread and the worker's own restart post
+// at the end; only the worker takes from the front, one request per cycle.
+// The queue has no lock of its own: the start/stop machine's MachineLock
+// guards every call, and is held only for the append, the take or the
+// withdrawal, never while a request is handled. No capacity limit, nothing is
+// dropped. A poster that waits gives its own completion event; the worker
+// signals it once after handling, and a poster that stops waiting withdraws
+// its request first, so no event is ever signalled after its poster has
+// destroyed it. Messages still queued when the queue is destroyed are
+// discarded unhandled and unsignalled.
 #ifndef PLUGIN_METADATA_MESSAGE_QUEUE_H_
 #define PLUGIN_METADATA_MESSAGE_QUEUE_H_
 

@@ -20,11 +20,14 @@ CMetadataModelBase1::CMetadataModelBase1()
     : model_info_(), model_type_(0), model_id_(0), model_flag_(false) {}
 
 CMetadataModelBase1::~CMetadataModelBase1() {
-  // The concrete part is gone: end a worker left running without a hook.
-  Shutdown();
+  // No worker is left: ModelInstance ended it before the concrete part went.
   SysUtils::ScopedLock lock(&ModelLock);
   ModelProperties.clear();
   ChannelTypeProperties.clear();
+}
+
+void CMetadataModelBase1::EndBeforeDestruction() {
+  if (!CloseModel()) Shutdown();
 }
 
 void CMetadataModelBase1::DefineModel() {
@@ -442,26 +445,15 @@ bool CMetadataModelBase1::GetModelPropertyInfos(PropertyDescriptionRecord** out,
     int32_t n = 0;
     PropertyDescriptionRecord* records =
         DescribeProperties(ModelProperties, &n);
-    if (!handed_out_properties_.Keep(records, static_cast<size_t>(n))) {
-      FreePropertyDescriptions(records, n);
-      return false;
-    }
-    *out = records;
-    *count = n;
-    return true;
+    return handed_out_properties_.HandOut(records, n, out, count);
   });
 }
 
 bool CMetadataModelBase1::FreeModelPropertyInfos(PropertyDescriptionRecord** p,
                                                  int count) {
   return NoThrow([&] {
-    if (p == nullptr) return false;
     SysUtils::ScopedLock lock(&ModelLock);
-    size_t n = 0;
-    if (!handed_out_properties_.Return(*p, count, &n)) return false;
-    FreePropertyDescriptions(*p, static_cast<int32_t>(n));
-    *p = nullptr;
-    return true;
+    return handed_out_properties_.TakeBack(p, count);
   });
 }
 
@@ -473,26 +465,15 @@ bool CMetadataModelBase1::GetChannelPropertyInfos(
     int32_t n = 0;
     ChannelTypeDescriptionRecord* records =
         DescribeChannelTypes(ChannelTypeProperties, &n);
-    if (!handed_out_channel_types_.Keep(records, static_cast<size_t>(n))) {
-      FreeChannelTypeDescriptions(records, n);
-      return false;
-    }
-    *out = records;
-    *count = n;
-    return true;
+    return handed_out_channel_types_.HandOut(records, n, out, count);
   });
 }
 
 bool CMetadataModelBase1::FreeChannelPropertyInfos(
     ChannelTypeDescriptionRecord** p, int count) {
   return NoThrow([&] {
-    if (p == nullptr) return false;
     SysUtils::ScopedLock lock(&ModelLock);
-    size_t n = 0;
-    if (!handed_out_channel_types_.Return(*p, count, &n)) return false;
-    FreeChannelTypeDescriptions(*p, static_cast<int32_t>(n));
-    *p = nullptr;
-    return true;
+    return handed_out_channel_types_.TakeBack(p, count);
   });
 }
 

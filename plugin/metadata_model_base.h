@@ -7,9 +7,10 @@
 // Two meanings of running, never to be confused: IsRunning() is the worker
 // thread being alive (open model); GetModelState() == kModelRunning is the
 // model serving its server.
-// A concrete model's constructor calls DefineModel(); its destructor calls
-// CloseModel() first (the base destructor can no longer call hooks; it only
-// ends and joins a worker still running).
+// A concrete model's constructor calls DefineModel(). Every model is made as
+// a ModelInstance, whose destructor closes it and ends its worker before any
+// destructor of a part runs: no thread of the plug-in calls a hook of a model
+// under destruction (a base's destructor would be too late for that).
 // Locks: ModelLock (recursive) guards the channel tree, both property stores,
 // the schemas and the arrays handed out; the machine has its own. ModelLock
 // is never held while waiting for the worker, while a hook opens, closes,
@@ -30,11 +31,11 @@
 #include "mds/plugin_model.h"
 #include "plugin/callback_slot.h"
 #include "plugin/channel_tree.h"
-#include "plugin/delivery.h"
 #include "plugin/handed_out_arrays.h"
 #include "plugin/model_descriptors.h"
 #include "plugin/start_stop_machine.h"
 #include "properties/name_value_pair.h"
+#include "properties/property_description.h"
 #include "properties/property_list.h"
 #include "sysutils/critical_section.h"
 #include "sysutils/thread_annotations.h"
@@ -123,16 +124,17 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   // Positions 48-50: the base's own operations, not offered to the host.
   // Arms (with a fresh stamp) or disarms the automatic restart.
   virtual void SetAutoRestart(bool enabled);
-  // True when every model-level property accepts the pairs of its name.
+  // True when every model-level property accepts the pairs of its name. The
+  // plug-in itself never calls it; the slot is there for a derived model.
   virtual bool ValidateModelSettings(std::vector<NameValuePair> pairs);
   // Checks and repairs the pairs against the type's properties in place.
   virtual bool ValidateChannelSettings(const std::string& type_id,
                                        std::vector<NameValuePair>* pairs)
       REQUIRES(ModelLock);
 
-  // True on the worker thread or on a thread inside a delivery function:
-  // such a thread never waits for the worker, and may neither close nor
-  // release the model.
+  // True on any of the plug-in's own threads (any model's worker or
+  // receiver, or inside a delivery function): such a thread never waits for
+  // a worker, and may neither open, close nor release any model.
   using StartStopMachine::OnOwnThread;
 
  protected:
@@ -165,6 +167,11 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   // have changed the channel list or a channel's settings, before it releases
   // ModelLock, so that what the model derives from them is never stale.
   virtual void OnChannelsChanged() REQUIRES(ModelLock) {}
+
+  // The destructor of ModelInstance, the most derived: closes the model and
+  // ends a worker the close left (refused on an own thread, or failed)
+  // without a hook, while every part of the model is whole.
+  void EndBeforeDestruction();
 
   // Runs the definition hooks in their one order; the concrete constructor
   // calls it once.
@@ -205,15 +212,17 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
   ChannelTypePropertyMap ChannelTypeProperties GUARDED_BY(ModelLock);
   std::vector<MetadataSchemaDefinition> metadata_schemas_ GUARDED_BY(ModelLock);
   // What the description operations handed out and the host has not freed.
-  HandedOutArrays<PropertyDescriptionRecord> handed_out_properties_
-      GUARDED_BY(ModelLock);
-  HandedOutArrays<ChannelTypeDescriptionRecord> handed_out_channel_types_
-      GUARDED_BY(ModelLock);
+  HandedOutArrays<PropertyDescriptionRecord, FreePropertyDescriptions>
+      handed_out_properties_ GUARDED_BY(ModelLock);
+  HandedOutArrays<ChannelTypeDescriptionRecord, FreeChannelTypeDescriptions>
+      handed_out_channel_types_ GUARDED_BY(ModelLock);
   std::string generic_channel_type_id_;
   std::string generic_channel_type_name_;
   std::vector<NotifyCodeList> notify_code_lists_;
 
  private:
+  // The two delivery functions (plugin/delivery.h, which stands above this
+  // header and is not included by it) reach OnMessage and Notify.
   friend void DeliverMessage(const char* text, int length,
                              CMetadataModelBase1* model);
   friend void DeliverConnectionMarker(const char* text, int length,
@@ -221,6 +230,10 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
 
   // The machine's state codes go to the host like every other code.
   void SendStateCode(int code) final;
+
+  // Position 65: only ModelInstance gives it, so no model is made without
+  // the destructor that ends its worker in time.
+  virtual void MadeAsModelInstance() = 0;
 };
 
 #endif  // PLUGIN_METADATA_MODEL_BASE_H_

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-constexpr uint64_t kRestartDelayMs = 10000;
+#include "tunables/tunables.h"
+
+using Tunables::kRestartDelayMs;
 
 // True when more than kRestartDelayMs passed from the stamp to now, both
 // read from the 64-bit monotonic clock and taken as an unsigned difference.

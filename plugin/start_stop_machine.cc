@@ -5,6 +5,7 @@
 #include "mds/plugin_model.h"
 #include "plugin/no_throw.h"
 #include "plugin/restart_due.h"
+#include "sysutils/own_thread_mark.h"
 #include "sysutils/sleep.h"
 #include "sysutils/status.h"
 #include "sysutils/tick_count.h"
@@ -37,22 +38,8 @@ StartStopMachine::StartStopMachine()
 
 StartStopMachine::~StartStopMachine() = default;
 
-StartStopMachine::DeliveryScope::DeliveryScope(StartStopMachine* machine)
-    : machine_(machine) {
-  SysUtils::ScopedLock lock(&machine_->MachineLock);
-  previous_ = machine_->delivery_thread_;
-  machine_->delivery_thread_ = std::this_thread::get_id();
-}
-
-StartStopMachine::DeliveryScope::~DeliveryScope() {
-  SysUtils::ScopedLock lock(&machine_->MachineLock);
-  machine_->delivery_thread_ = previous_;
-}
-
-bool StartStopMachine::OnOwnThread() const {
-  if (IsCurrentThread()) return true;
-  SysUtils::ScopedLock lock(&MachineLock);
-  return delivery_thread_ == std::this_thread::get_id();
+bool StartStopMachine::OnOwnThread() {
+  return SysUtils::OwnThreadMark::OnMarkedThread();
 }
 
 int StartStopMachine::State() const {
@@ -78,7 +65,8 @@ void StartStopMachine::SetRestartProbeForTest(std::function<void()> probe) {
 // ---------------------------------------------------------------- open, close
 
 bool StartStopMachine::Open() {
-  // Close may hold LifeLock while it waits for this very thread.
+  // A close may hold LifeLock while it waits for this very thread, or for a
+  // thread that waits for this one.
   if (OnOwnThread()) return Opened();
   SysUtils::ScopedLock life(&LifeLock);
   if (Opened()) return true;
@@ -96,7 +84,7 @@ bool StartStopMachine::Open() {
 }
 
 bool StartStopMachine::Close() {
-  // The worker cannot be ended from a thread it runs on or waits for.
+  // The worker cannot be ended from a thread it runs on or may wait for.
   if (OnOwnThread()) return false;
   SysUtils::ScopedLock life(&LifeLock);
   if (!Opened()) return true;
@@ -164,7 +152,8 @@ bool StartStopMachine::Post(int32_t type, bool wait, Restart restart) {
       return AwaitCompletion(&done);
     }
   }
-  // Nobody waits: on the model's own threads, or when no event could be made.
+  // Nobody waits: on the plug-in's own threads, or when no event could be
+  // made.
   SysUtils::ScopedLock lock(&MachineLock);
   PostLocked(type, nullptr, restart);
   return !wait;
@@ -191,6 +180,8 @@ bool StartStopMachine::RestartDueLocked(uint64_t now_ms) const {
 
 void StartStopMachine::MaybeScheduleRestartLocked(uint64_t now_ms) {
   if (!RestartDueLocked(now_ms)) return;
+  // The test seam costs one empty-function test per restart found due (at
+  // most one per kRestartDelayMs), nothing per cycle.
   if (restart_probe_) restart_probe_();
   PostLocked(kMessageStart, nullptr, Restart::kArm);
 }

@@ -2,7 +2,7 @@
 // The model's start/stop machine: the part of the model base that is its
 // worker thread. It opens and closes the model, runs the request queue,
 // keeps the state, sends the state codes, restarts automatically and keeps
-// the rule of the model's own threads. It drives the model through the four
+// the rule of the plug-in's own threads. It drives the model through the four
 // connection hooks and SendStateCode; everything else is its own.
 // - State: every field below sits under MachineLock, held only for a few
 //   reads and writes, never while a hook or a callback runs. Only the worker
@@ -28,19 +28,20 @@
 //   the delay passed); it posts a start like StartModel's. A stop's disarm
 //   is ordered with that decision by the lock: a stop either comes first and
 //   nothing is posted, or its request queues behind the restart and wins.
-// - Close: refused on the model's own threads. It stops accepting, discards
+// - Close: refused on the plug-in's own threads. It stops accepting, discards
 //   the queue (releasing its waiters), disarms and sends kExitCommand: the
 //   worker stops a running model itself (OnStop, 3600) before it replies,
 //   so every callback comes from the plug-in's own threads. Then OnClose.
-// - Own threads: the worker, and a thread inside DeliveryScope. They never
-//   wait for the worker, and may not close or release the model.
+// - Own threads: every model's worker and receiver, and a thread while it
+//   delivers to a model (SysUtils::OwnThreadMark), not only this model's:
+//   two models' threads that waited for each other would never return. They
+//   never wait for a worker, and may not open, close or release a model.
 // LifeLock serialises Open and Close; it is never taken on an own thread.
 #ifndef PLUGIN_START_STOP_MACHINE_H_
 #define PLUGIN_START_STOP_MACHINE_H_
 
 #include <cstdint>
 #include <functional>
-#include <thread>
 
 #include "plugin/metadata_message_queue.h"
 #include "sysutils/apr_cond.h"
@@ -48,36 +49,24 @@
 #include "sysutils/critical_section.h"
 #include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
+#include "tunables/tunables.h"
 
 class StartStopMachine : public SysUtils::AprThreadWorker {
  public:
   // One cycle of the worker loop.
-  static constexpr uint64_t kCycleMs = 100;
+  static constexpr uint64_t kCycleMs = Tunables::kWorkerCycleMs;
 
   // What a request does to the automatic restart, in its post's section.
   enum class Restart { kKeep, kArm, kDisarm };
-
-  // Marks the current thread as one of the model's own while it delivers;
-  // one receiver thread per model.
-  class DeliveryScope {
-   public:
-    explicit DeliveryScope(StartStopMachine* machine);
-    ~DeliveryScope();
-    DeliveryScope(const DeliveryScope&) = delete;
-    DeliveryScope& operator=(const DeliveryScope&) = delete;
-
-   private:
-    StartStopMachine* const machine_;
-    std::thread::id previous_;
-  };
 
   StartStopMachine();
   StartStopMachine(const StartStopMachine&) = delete;
   StartStopMachine& operator=(const StartStopMachine&) = delete;
   ~StartStopMachine() override;
 
-  // True on the worker thread or on a thread inside DeliveryScope.
-  bool OnOwnThread() const;
+  // True on any of the plug-in's own threads: any model's worker, and a
+  // thread while it delivers to any model (SysUtils::OwnThreadMark).
+  static bool OnOwnThread();
   int State() const;
 
   // Test seams.
@@ -87,25 +76,26 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   }
   bool AutoRestartArmedForTest() const;
   // Runs on the worker, under MachineLock, when a restart is found due and
-  // before it is posted.
+  // before it is posted; unset, it costs a test per restart found due.
   void SetRestartProbeForTest(std::function<void()> probe);
 
  protected:
   // Any host thread. On an own thread: whether the model is open, nothing
-  // else.
+  // else (an open may wait for a close in progress).
   bool Open();
   // Any host thread; false at once on an own thread, with nothing changed.
   bool Close();
   // Queues a request. Without wait: true. With wait: true when the worker
   // completed it; false at once (nothing queued) when the model is not
-  // accepting requests; false on an own thread (the request is queued
-  // without a wait); false when the worker ended before taking it (the
-  // request is withdrawn).
+  // accepting requests; false on an own thread, any model's (the request is
+  // queued without a wait); false when the worker ended before taking it
+  // (the request is withdrawn).
   bool Post(int32_t type, bool wait, Restart restart);
   // Arms (with a fresh stamp) or disarms the automatic restart.
   void ArmRestart(bool enabled);
-  // The destructor's backstop: no more requests, the worker told to end
-  // without running a hook, and joined.
+  // For a model under destruction whose close was refused or failed: no
+  // more requests, the worker told to end without running a hook, and
+  // joined.
   void Shutdown();
 
   // The hooks the machine drives; a throw counts as false. OnOpen and
@@ -119,8 +109,7 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   virtual void SendStateCode(int code) = 0;
 
  private:
-  // How long after the restart falls due the sleeping worker wakes for it.
-  static constexpr uint64_t kRestartMarginMs = 100;
+  static constexpr uint64_t kRestartMarginMs = Tunables::kRestartMarginMs;
   // A doze without end.
   static constexpr int64_t kUntilWoken = -1;
 
@@ -163,7 +152,6 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   int state_ GUARDED_BY(MachineLock);
   bool auto_restart_ GUARDED_BY(MachineLock);
   uint64_t restart_stamp_ms_ GUARDED_BY(MachineLock);
-  std::thread::id delivery_thread_ GUARDED_BY(MachineLock);
   std::function<void()> restart_probe_ GUARDED_BY(MachineLock);
   SysUtils::AprCond wake_;
 };

@@ -3,8 +3,9 @@
 // or wait. An event lives in its owner's pool (a model holds several, and a
 // pool each cost more than everything else they need) or, made without one,
 // in a pool of its own. Timed waits follow the monotonic clock: a step of the
-// wall clock neither shortens nor lengthens them. The lock and condition are
-// the platform's (unix/ and win32/ make them).
+// wall clock neither shortens nor lengthens them. The flag sits under a
+// mutex and a condition of the platform's file: pthreads on a monotonic
+// clock in unix/ (APR's would wait by the wall clock), APR's own in win32/.
 #ifndef SYSUTILS_APR_COND_H_
 #define SYSUTILS_APR_COND_H_
 

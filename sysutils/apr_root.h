@@ -1,10 +1,14 @@
 // The process-wide owner of APR: initialises it on first use and terminates it
-// when the library is unloaded. The only global state of the plug-in.
-// Instance() may be called from any thread.
+// when the library is unloaded. The only global state of the plug-in that
+// changes; the one other static, the CPU's vector support in
+// veduri/cpu_vectors.cc, is asked once and never changes. Instance() may be
+// called from any thread.
 #ifndef SYSUTILS_APR_ROOT_H_
 #define SYSUTILS_APR_ROOT_H_
 
 #include <memory>
+
+#include "sysutils/own_thread_mark.h"
 
 struct apr_pool_t;
 
@@ -25,11 +29,14 @@ class AprRoot {
   apr_pool_t* GetPool() const { return pool_; }
   // The process's name lookups that ask the resolver.
   NameLookupService* Lookups() { return lookups_.get(); }
+  // The plug-in's own threads, marked while they run.
+  OwnThreadMarks* Marks() { return &marks_; }
 
  private:
   AprRoot();
 
   apr_pool_t* pool_;
+  OwnThreadMarks marks_;
   // Ended first, while APR still holds its helpers' threads.
   std::unique_ptr<NameLookupService> lookups_;
 };

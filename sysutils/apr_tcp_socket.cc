@@ -43,7 +43,7 @@ bool AprTcpSocket::TuneKeepAliveProbes() {
   return SysUtils::TuneKeepAliveProbes(fd);
 }
 
-bool AprTcpSocket::GetKeepAliveProbes(KeepAliveProbes* probes) const {
+bool AprTcpSocket::GetKeepAliveProbesForTest(KeepAliveProbes* probes) const {
   *probes = KeepAliveProbes();
   apr_os_sock_t fd;
   if (socket_ == nullptr || apr_os_sock_get(&fd, socket_) != APR_SUCCESS) {

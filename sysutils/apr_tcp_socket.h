@@ -9,6 +9,7 @@
 
 #include "sysutils/apr_socket.h"
 #include "sysutils/status.h"
+#include "tunables/tunables.h"
 
 struct apr_sockaddr_t;
 
@@ -17,13 +18,6 @@ namespace SysUtils {
 // APR's socket option numbers.
 constexpr int32_t kSoKeepAlive = 2;  // APR_SO_KEEPALIVE
 constexpr int32_t kSoNonBlock = 8;   // APR_SO_NONBLOCK
-
-// Keep-alive probe timing applied with kSoKeepAlive on, where the system
-// offers it: a peer that vanished without closing is noticed after about
-// idle + count * interval = 25 s instead of the system's default two hours.
-constexpr int32_t kKeepAliveIdleSeconds = 10;     // quiet time before probing
-constexpr int32_t kKeepAliveIntervalSeconds = 5;  // between unanswered probes
-constexpr int32_t kKeepAliveProbeCount = 3;       // unanswered probes = dead
 
 // The keep-alive settings of a socket as the system reports them; -1 where
 // the system has no such setting.
@@ -57,11 +51,12 @@ class AprTcpSocket : public AprSocket {
   // replaced. False without a socket.
   bool ShutDown();
 
+  // Test seams.
   // How many address resolutions Connect has attempted on this object.
-  int32_t ResolveAttempts() const { return resolve_attempts_; }
+  int32_t ResolveAttemptsForTest() const { return resolve_attempts_; }
   // Reads the keep-alive settings back from the system; false without a
   // socket.
-  bool GetKeepAliveProbes(KeepAliveProbes* probes) const;
+  bool GetKeepAliveProbesForTest(KeepAliveProbes* probes) const;
 
  private:
   // Applies the probe timing to the system socket; false if any was refused.

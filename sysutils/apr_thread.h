@@ -1,6 +1,6 @@
-// A joinable thread bound to one object, 128 KiB of stack. The owner starts and
-// joins it (never detached); Start and Join may be called from any thread but
-// the object's own.
+// A joinable thread bound to one object, with a stack of kStackSize. The owner
+// starts and joins it (never detached); Start and Join may be called from any
+// thread but the object's own.
 #ifndef SYSUTILS_APR_THREAD_H_
 #define SYSUTILS_APR_THREAD_H_
 
@@ -10,6 +10,7 @@
 
 #include "sysutils/apr_object.h"
 #include "sysutils/critical_section.h"
+#include "tunables/tunables.h"
 
 struct apr_thread_t;
 struct apr_threadattr_t;
@@ -26,9 +27,7 @@ namespace SysUtils {
 
 class AprThread : public AprObject {
  public:
-  // Small enough that a 32-bit host's address space holds a thousand models
-  // (two threads each); the host's callbacks run on these stacks too.
-  static constexpr size_t kStackSize = 0x20000;
+  static constexpr size_t kStackSize = Tunables::kThreadStackSize;
 
   AprThread();
   ~AprThread() override;

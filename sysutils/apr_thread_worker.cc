@@ -1,6 +1,14 @@
 #include "sysutils/apr_thread_worker.h"
 
+#include "sysutils/own_thread_mark.h"
+
 namespace SysUtils {
+
+void AprThreadWorker::ThreadMain() {
+  // Workers run the host's callbacks, whose waiting calls must know it.
+  OwnThreadMark mark;
+  Run();
+}
 
 AprThreadWorker::~AprThreadWorker() {
   // The thread must be gone before the mailbox it reads is destroyed.

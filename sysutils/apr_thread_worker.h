@@ -1,6 +1,7 @@
 // A thread with a one-slot command mailbox. Other threads SendCommand and
 // block until the worker's Run answers with Reply; kExitCommand asks the
-// worker to end, and End sends it and joins.
+// worker to end, and End sends it and joins. Its thread is one of the
+// plug-in's own (OwnThreadMark) while Run runs.
 #ifndef SYSUTILS_APR_THREAD_WORKER_H_
 #define SYSUTILS_APR_THREAD_WORKER_H_
 
@@ -9,6 +10,7 @@
 #include "sysutils/apr_cond.h"
 #include "sysutils/apr_thread.h"
 #include "sysutils/critical_section.h"
+#include "tunables/tunables.h"
 
 namespace SysUtils {
 
@@ -48,10 +50,9 @@ class AprThreadWorker : public AprThread {
   virtual void CommandPosted() {}
 
  private:
-  // How often a waiting thread checks that the worker is still alive.
-  static constexpr int64_t kAliveCheckMs = 50;
+  static constexpr int64_t kAliveCheckMs = Tunables::kAliveCheckMs;
 
-  void ThreadMain() override { Run(); }
+  void ThreadMain() override;
   bool CanStart() const override;
 
   CriticalSection command_lock_;  // one outstanding command at a time

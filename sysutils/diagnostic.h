@@ -1,3 +1,5 @@
+// The plug-in's own diagnostic lines: to a stream and to the platform's debug
+// output. Any thread.
 #ifndef SYSUTILS_DIAGNOSTIC_H_
 #define SYSUTILS_DIAGNOSTIC_H_
 

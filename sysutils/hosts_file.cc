@@ -1,7 +1,9 @@
 #include "sysutils/hosts_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace SysUtils {
@@ -9,6 +11,13 @@ namespace {
 
 // A hosts file far longer than this is not one; the rest is not read.
 constexpr int kMostHostsLines = 100000;
+// A name's longest text, the 255 bytes of its wire form less the length
+// byte and the root, and its longest label (RFC 1035).
+constexpr size_t kMostHostNameBytes = 253;
+constexpr size_t kMostLabelBytes = 63;
+// What ends a line's entry: a comment, and a NUL byte, since the system reads
+// each line as a C string (the array's own terminator is the NUL).
+constexpr char kLineStops[] = "#";
 
 bool SameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -45,14 +54,32 @@ bool NextWord(const std::string& line, size_t* at, std::string* word) {
   return true;
 }
 
+// True when text[begin, end) is one label of a host name; *all_digits tells
+// whether it has only digits.
+bool IsLabel(const std::string& text, size_t begin, size_t end,
+             bool* all_digits) {
+  if (end == begin || end - begin > kMostLabelBytes) return false;
+  if (text[begin] == '-' || text[end - 1] == '-') return false;
+  *all_digits = true;
+  for (size_t at = begin; at < end; ++at) {
+    const char c = text[at];
+    // Not isalnum: the C locale's letters alone, whatever the locale.
+    const bool digit = c >= '0' && c <= '9';
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!digit && !letter && c != '-') return false;
+    *all_digits = *all_digits && digit;
+  }
+  return true;
+}
+
 // next_line(&line) gives the lines one by one, false after the last.
 template <typename NextLine>
 bool FindInLines(NextLine next_line, const std::string& host,
                  std::string* address) {
   std::string line;
   for (int count = 0; count < kMostHostsLines && next_line(&line); ++count) {
-    const size_t comment = line.find('#');
-    if (comment != std::string::npos) line.resize(comment);
+    const size_t end = line.find_first_of(kLineStops, 0, sizeof(kLineStops));
+    if (end != std::string::npos) line.resize(end);
     size_t at = 0;
     std::string first;
     std::string ipv4;
@@ -94,6 +121,20 @@ bool ParseIPv4(const std::string& text, std::string* address) {
   return true;
 }
 
+bool IsHostName(const std::string& text) {
+  // A final dot names the root: the absolute form of the same name.
+  const size_t length =
+      !text.empty() && text.back() == '.' ? text.size() - 1 : text.size();
+  if (length == 0 || length > kMostHostNameBytes) return false;
+  bool all_digits = false;
+  for (size_t begin = 0; begin <= length;) {
+    const size_t end = std::min(text.find('.', begin), length);
+    if (!IsLabel(text, begin, end, &all_digits)) return false;
+    begin = end + 1;
+  }
+  return !all_digits;
+}
+
 std::string FormatIPv4(const unsigned char bytes[4]) {
   std::string text;
   for (int part = 0; part < 4; ++part) {
@@ -122,15 +163,31 @@ bool FindInHostsFile(const std::string& path, const std::string& host,
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
       std::fopen(path.c_str(), "rb"), &std::fclose);
   if (file == nullptr) return false;
-  const auto next_line = [&file](std::string* line) {
+  // Cut at the line ends by the counts read, not as C strings, so that a NUL
+  // byte cannot hide the end of its line; a line longer than the piece comes
+  // in several.
+  char piece[256];
+  size_t at = 0;
+  size_t filled = 0;
+  const auto next_line = [&file, &piece, &at, &filled](std::string* line) {
     line->clear();
-    char piece[256];
-    // A line longer than the piece comes in several.
-    while (std::fgets(piece, sizeof(piece), file.get()) != nullptr) {
-      line->append(piece);
-      if (line->back() == '\n') return true;
+    for (;;) {
+      if (at == filled) {
+        at = 0;
+        filled = std::fread(piece, 1, sizeof(piece), file.get());
+        if (filled == 0) return !line->empty();
+      }
+      const char* begin = piece + at;
+      const void* end = std::memchr(begin, '\n', filled - at);
+      if (end != nullptr) {
+        const size_t length = static_cast<const char*>(end) - begin;
+        line->append(begin, length);
+        at += length + 1;
+        return true;
+      }
+      line->append(begin, filled - at);
+      at = filled;
     }
-    return !line->empty();
   };
   return FindInLines(next_line, host, address);
 }

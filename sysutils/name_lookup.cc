@@ -72,7 +72,7 @@ NameLookupService::~NameLookupService() {
   all.clear();
 }
 
-size_t NameLookupService::Busy() {
+size_t NameLookupService::BusyForTest() {
   ScopedLock lock(&lock_);
   return busy_;
 }
@@ -91,6 +91,9 @@ Status NameLookupService::LookUpIPv4(const std::string& host,
       *address = kLoopback;
       return kSuccess;
     }
+    // The same answer on every system, whatever its resolver would make of
+    // such a text ("127.0.0.1:7000"), and no query.
+    if (!IsHostName(host)) return NameNotFoundStatus();
     return AskSystem(host, timeout_ms, address);
   } catch (const std::bad_alloc&) {
     return APR_ENOMEM;
@@ -114,16 +117,18 @@ Status NameLookupService::AskSystem(const std::string& host, int64_t timeout_ms,
       break;
     }
     if (busy_ < kMostHelpers) {
-      // Nothing is shared until the helper runs, so a failure here leaves
-      // no thread behind.
+      // Everything that can fail comes before the record is published: its
+      // map node is made apart and moved in, which allocates nothing, once
+      // the helper runs. Until then a failure leaves no record, thread or
+      // module hold behind; the helper waits for lock_ to finish.
       // Not make_shared: its type tag would keep the library from unloading.
       std::shared_ptr<Pending> fresh(new Pending(host));
       fresh->helper = std::make_unique<Helper>(this, fresh.get());
-      const auto placed = pending_.emplace(host, fresh);
-      if (!fresh->helper->Start()) {
-        pending_.erase(placed.first);
-        return APR_EGENERAL;
-      }
+      PendingMap unpublished;
+      unpublished.emplace(host, fresh);
+      PendingMap::node_type node = unpublished.extract(unpublished.begin());
+      if (!fresh->helper->Start()) return APR_EGENERAL;
+      pending_.insert(std::move(node));
       ++busy_;
       pending = std::move(fresh);
       break;

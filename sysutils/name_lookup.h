@@ -15,14 +15,16 @@
 #include "sysutils/critical_section.h"
 #include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
+#include "tunables/tunables.h"
 
 namespace SysUtils {
 
 // kSuccess with *address set to dotted IPv4 text. A numeric address, a name
-// the hosts file gives and "localhost" are answered at once; any other name
-// is asked of the system's resolver, given up after timeout_ms (IsTimeUp;
-// negative: no limit). A failed lookup gives the resolver's error as APR
-// reports it, kRefused an empty host. Never throws.
+// the hosts file gives and "localhost" are answered at once; a text that is
+// no host name (IsHostName) gets NameNotFoundStatus at once, asking nothing;
+// any other name is asked of the system's resolver, given up after
+// timeout_ms (IsTimeUp; negative: no limit). A failed lookup gives the
+// resolver's error as APR reports it, kRefused an empty host. Never throws.
 Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
                   std::string* address);
 
@@ -40,7 +42,7 @@ class NameLookupService {
   // long as the resolver takes.
   using SystemLookup =
       std::function<Status(const std::string& host, std::string* address)>;
-  static constexpr size_t kMostHelpers = 8;
+  static constexpr size_t kMostHelpers = Tunables::kMostLookups;
 
   NameLookupService(SystemLookup system_lookup, std::string hosts_file);
   // Joins every helper: waits for the system to answer each lingering name.
@@ -51,8 +53,9 @@ class NameLookupService {
   // As the free LookUpIPv4.
   Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
                     std::string* address);
+  // Test seams.
   // Helpers still waiting for the system.
-  size_t Busy();
+  size_t BusyForTest();
 
  private:
   class Helper;
@@ -84,6 +87,8 @@ class NameLookupService {
 std::string HostsFilePath();
 // The system's blocking lookup of the first IPv4 address of a name.
 Status SystemLookUpIPv4(const std::string& host, std::string* address);
+// What SystemLookUpIPv4 gives for a name the system does not know.
+Status NameNotFoundStatus();
 
 // Keeps the module that carries the kit loaded while a helper runs, where
 // the system unloads a module under a lock that every ending thread takes

@@ -1,3 +1,5 @@
+// A plain sleep of the calling thread, one implementation in unix/, one in
+// win32/. Any thread.
 #ifndef SYSUTILS_SLEEP_H_
 #define SYSUTILS_SLEEP_H_
 

@@ -1,3 +1,5 @@
+// The kit's clocks: the 32-bit tick, the 64-bit monotonic clock for every
+// interval, and the wall clock for printing. Any thread.
 #ifndef SYSUTILS_TICK_COUNT_H_
 #define SYSUTILS_TICK_COUNT_H_
 

@@ -9,11 +9,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "tunables/tunables.h"
+
 class LossWindow {
  public:
   using Clock = std::function<uint64_t()>;
-  // More whole seconds than this since the line was last known good.
-  static constexpr int64_t kLossSeconds = 10;
+  static constexpr int64_t kLossSeconds = Tunables::kLossSeconds;
 
   explicit LossWindow(Clock clock);
   LossWindow(const LossWindow&) = delete;

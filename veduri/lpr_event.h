@@ -14,7 +14,9 @@ bool IsWatchDog(std::string_view message);
 // True when both tags occur; then *content is the text between the end of
 // the first open_tag and the first close_tag, without carriage returns, line
 // feeds and spaces (empty when close_tag begins before open_tag ends).
-// Otherwise *content stays as it was.
+// Otherwise *content stays as it was. The rule that ParseChannelAndPostId
+// keeps in one pass: routing uses that one, and the tests and the fuzzer
+// hold the two equal.
 bool ExtractTagText(std::string_view text, std::string_view open_tag,
                     std::string_view close_tag, std::string* content);
 

@@ -114,6 +114,6 @@ constexpr ScanForms<MarkScan> kForms = {ScanPlain, nullptr, nullptr};
 }  // namespace
 
 MarkScan BestMarkScan() { return BestForm(kForms); }
-MarkScan PlainMarkScan() { return kForms.plain; }
-MarkScan Sse2MarkScan() { return FormFor(kForms, VectorSet::kSse2); }
-MarkScan Avx2MarkScan() { return FormFor(kForms, VectorSet::kAvx2); }
+MarkScan PlainMarkScanForTest() { return kForms.plain; }
+MarkScan Sse2MarkScanForTest() { return FormFor(kForms, VectorSet::kSse2); }
+MarkScan Avx2MarkScanForTest() { return FormFor(kForms, VectorSet::kAvx2); }

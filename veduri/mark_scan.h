@@ -19,9 +19,10 @@ using MarkScan = size_t (*)(const char* from, size_t length, uint16_t* offsets);
 // The fastest scan for this CPU: the widest vectors it reports at run time.
 MarkScan BestMarkScan();
 
-// Every scan of this build, for comparing them with each other.
-MarkScan PlainMarkScan();
-MarkScan Sse2MarkScan();  // null when the build or the CPU lacks SSE2
-MarkScan Avx2MarkScan();  // null when the build or the CPU lacks AVX2
+// Test seams: every scan of this build, for comparing them with each other
+// (the benchmarks name the best one by them too).
+MarkScan PlainMarkScanForTest();
+MarkScan Sse2MarkScanForTest();  // null when the build or the CPU lacks SSE2
+MarkScan Avx2MarkScanForTest();  // null when the build or the CPU lacks AVX2
 
 #endif  // VEDURI_MARK_SCAN_H_

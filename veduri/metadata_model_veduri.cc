@@ -42,11 +42,8 @@ CMetadataModelVEDURI::CMetadataModelVEDURI()
   DefineModel();
 }
 
-CMetadataModelVEDURI::~CMetadataModelVEDURI() {
-  // The base can no longer reach these hooks once this part is gone.
-  CloseModel();
-  receiver_.reset();
-}
+// ModelInstance closed the model: no thread is left to call a hook.
+CMetadataModelVEDURI::~CMetadataModelVEDURI() = default;
 
 bool CMetadataModelVEDURI::DefineModelInfo() {
   WriteTextField(kModelId, model_info_.id);

@@ -2,8 +2,9 @@
 // server. It declares itself to the host, drives one CVEDURIReceiver from the
 // base's start/stop machine, and routes every received message to the
 // channels whose "VedUriEditGlobalID" matches the message's channel number.
-// Owned by the host between CreatePluginModel and ReleasePluginModel; host
-// threads, the base's worker and the receiver thread call it.
+// Owned by the host between CreatePluginModel and ReleasePluginModel, made as
+// ModelInstance<CMetadataModelVEDURI>; host threads, the base's worker and the
+// receiver thread call it.
 #ifndef VEDURI_METADATA_MODEL_VEDURI_H_
 #define VEDURI_METADATA_MODEL_VEDURI_H_
 
@@ -23,7 +24,6 @@ std::string ErrorTextForStatus(SysUtils::Status status);
 class CMetadataModelVEDURI : public CMetadataModelBase1 {
  public:
   CMetadataModelVEDURI();
-  // Closes the model first if the host did not.
   ~CMetadataModelVEDURI() override;
 
  protected:

@@ -11,14 +11,14 @@
 #include <string_view>
 
 #include "sysutils/page_buffer.h"
+#include "tunables/tunables.h"
 #include "veduri/frame_tags.h"
 #include "veduri/mark_scan.h"
 
-// The receiver's buffer: the kept tail of a read plus the next read.
-constexpr size_t kReceiveBufferSize = 262144;
-// How much of it a quiet connection's reads may use: the rest of the buffer
-// needs no memory until a read fills this much.
-constexpr size_t kSmallReadWindow = 16384;
+using Tunables::kReceiveBufferSize;
+// A quiet connection's reads use at most kSmallReadWindow: the rest of the
+// buffer needs no memory until a read fills that much.
+using Tunables::kSmallReadWindow;
 
 // Framing rules, independent of how the stream is cut into reads:
 // - a message runs from an "<OMSG>" through the first "</OMSG>" after it,
@@ -33,8 +33,7 @@ class StreamFramer {
   // A smaller buffer could hold no message at all.
   static constexpr size_t kMinCapacity = kOpenTag.size() + kCloseTag.size();
 
-  // After this long without a large read the window shrinks again.
-  static constexpr int64_t kWindowQuietMs = 1000;
+  static constexpr int64_t kWindowQuietMs = Tunables::kWindowQuietMs;
 
   // One allocation of max(capacity, kMinCapacity) bytes, plus the byte that
   // ends a message, for the lifetime. Reads get at most `small_window` bytes

@@ -1,7 +1,9 @@
 // DESIGN
-// Two threads meet here. The model's worker thread calls Open and Close; the
-// receiver thread runs Run and everything the delivery functions call (the
-// model's routing and both host callbacks). Its one lock guards the stop:
+// Two threads meet here. The model's worker thread calls Open and Close (the
+// destructor's Close runs on the thread that destroys the model, the host's
+// at a release); the receiver thread runs Run and everything the delivery
+// functions call (the model's routing and both host callbacks). Its one
+// lock guards the stop:
 // - host_ and port_ are written by Open while no thread runs, and read only by
 //   the thread afterwards;
 // - socket_, framer_ and loss_ are replaced by Open (no thread running) or

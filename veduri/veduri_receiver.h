@@ -1,9 +1,11 @@
 // Holds the TCP connection to one VED URI server for its model: reads the
 // stream on a thread of its own, frames it, drops keep-alives, hands every
 // other message to the model, and reports and repairs lost connections.
-// Owned by the model; Open and Close are called from the model's worker
-// thread, everything else runs on the receiver thread. IsRunning() is the
-// receiver thread being alive, not the line being connected.
+// Owned by the model. Open and Close come from the model's worker thread, and
+// the destructor's Close from whichever thread destroys the model (the
+// host's, when it releases a model it never closed); CommandPosted runs on
+// that closing thread; everything else on the receiver thread. IsRunning()
+// is the receiver thread being alive, not the line being connected.
 #ifndef VEDURI_VEDURI_RECEIVER_H_
 #define VEDURI_VEDURI_RECEIVER_H_
 
@@ -17,6 +19,7 @@
 #include "sysutils/critical_section.h"
 #include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
+#include "tunables/tunables.h"
 #include "veduri/loss_window.h"
 #include "veduri/stream_framer.h"
 
@@ -24,10 +27,9 @@ class CMetadataModelBase1;
 
 class CVEDURIReceiver : public SysUtils::AprThreadWorker {
  public:
-  static constexpr int64_t kSocketTimeoutMs = 2000;
-  // Between a read that returned at once and the next one.
-  static constexpr uint32_t kPassPauseMs = 10;
-  static constexpr int64_t kLossSeconds = LossWindow::kLossSeconds;
+  static constexpr int64_t kSocketTimeoutMs = Tunables::kSocketTimeoutMs;
+  static constexpr uint32_t kPassPauseMs = Tunables::kPassPauseMs;
+  static constexpr int64_t kLossSeconds = Tunables::kLossSeconds;
 
   explicit CVEDURIReceiver(CMetadataModelBase1* model);
   // Stops and joins the thread if it still runs.

@@ -32,13 +32,14 @@
 #include "bench/win32/winsock_client.h"
 #include "host/plugin_library.h"
 #include "server/substitute_server.h"
+#include "tunables/tunables.h"
 
 namespace {
 
 constexpr char kPlugin[] = "vedurimds.dll";
 constexpr char kPrefix[] = "win32: ";
 constexpr int32_t kMessageChannel = 3;
-constexpr int32_t kPauseMs = 10;  // the plug-in receiver's pause
+constexpr int32_t kPauseMs = Tunables::kPassPauseMs;  // the receiver's
 constexpr int32_t kPlateEveryMs = 1000;
 constexpr int kLives = 7;
 constexpr int32_t kQuietLifeMs = 300;

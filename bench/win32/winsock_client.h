@@ -1,8 +1,8 @@
 // The Windows baseline receiver: a plain Winsock client on loopback with two
 // threads, as a model has: one reads as the plug-in's receiver does (one
-// recv into a 256 KiB buffer, a 2 s receive time-out, a pause after every
-// read) and frames with a bare memmem scan; the other waits for the stop and
-// ends the read at once by closing the socket. Both threads reserve
+// recv into a buffer of the receiver's size, its receive time-out, a pause
+// after every read) and frames with a bare memmem scan; the other waits for the
+// stop and ends the read at once by closing the socket. Both threads reserve
 // kStackReserve. Owned by the benchmark; Start and Stop from one thread.
 #ifndef BENCH_WIN32_WINSOCK_CLIENT_H_
 #define BENCH_WIN32_WINSOCK_CLIENT_H_
@@ -14,12 +14,13 @@
 
 #include "bench/delivery_log.h"
 #include "bench/memmem_buffer.h"
+#include "tunables/tunables.h"
 
 class WinsockClient {
  public:
-  static constexpr size_t kBufferSize = 262144;
-  static constexpr int32_t kReceiveTimeoutMs = 2000;
-  static constexpr size_t kStackReserve = 128 * 1024;
+  static constexpr size_t kBufferSize = Tunables::kReceiveBufferSize;
+  static constexpr int32_t kReceiveTimeoutMs = Tunables::kSocketTimeoutMs;
+  static constexpr size_t kStackReserve = Tunables::kThreadStackSize;
 
   // Messages and the code 3600 (loss seen) go to *log.
   WinsockClient(uint16_t port, int32_t pause_ms, DeliveryLog* log);

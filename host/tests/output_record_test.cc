@@ -67,6 +67,18 @@ TEST(OutputRecordTest, WritesFieldsInOrderAsJson) {
             "codes=3600,3601 tags=a,\"b c\" per_channel=101:2,7:1");
 }
 
+TEST(OutputRecordTest, PathsReadAsTheSystemWritesThemInPlainText) {
+  OutputRecord record("configured");
+  record.Path("library", "Z:\\tmp\\x y\\vedurimds.dll")
+      .Text("error", "Z:\\tmp");
+  EXPECT_EQ(record.Plain(),
+            "configured library=\"Z:\\tmp\\x y\\vedurimds.dll\" "
+            "error=Z:\\\\tmp");
+  EXPECT_EQ(record.Json(),
+            "{\"event\":\"configured\",\"library\":"
+            "\"Z:\\\\tmp\\\\x y\\\\vedurimds.dll\",\"error\":\"Z:\\\\tmp\"}");
+}
+
 TEST(OutputRecordTest, EmptyListsAndValuesStayVisible) {
   OutputRecord record("x");
   record.Text("empty", "").Numbers("none", {}).Counts("zero", {});

@@ -23,7 +23,7 @@ typedef void(MDS_CALL* NotifyCallback)(int64_t modelId, int code,
 constexpr int kNotifyConnectionLost = 3600;
 constexpr int kNotifyConnectionRestored = 3601;
 
-// ModelState values read by GetModelState.
+// The states GetModelState reports.
 constexpr int kModelStopped = 0;
 constexpr int kModelRunning = 1;
 constexpr int kModelStarting = 2;
@@ -38,6 +38,24 @@ constexpr int kModelStarting = 2;
 #define MDS_ONE_DESTRUCTOR_SLOT 0
 #endif
 
+// Calls made on the plug-in's own threads, that is inside a callback, on the
+// callback's own model or on any other model of the library, never wait for
+// a thread of the plug-in: two models whose callbacks stop or close each
+// other cannot hang. What the operations that wait do there:
+//   StartModel(true)   queues the start and arms the restart; false at once.
+//                      The worker carries it out (3601 when it succeeds).
+//   StopModel(true)    disarms the restart and queues the stop; false at
+//                      once. The worker carries it out (3600 when the model
+//                      was running).
+//   StartModel(false), StopModel(false)   as on a host thread: queued, true.
+//   OpenModel          opens nothing: true when the model is open already.
+//   CloseModel         refused: false, nothing changed.
+//   ReleasePluginModel refused: false, nothing changed.
+//   any other          as on a host thread: none waits for a plug-in thread.
+// On a host thread StartModel(true) and StopModel(true) return once the
+// worker has handled the request: true when the model runs, or is stopped.
+// The code of the change may reach the host just after they return. On a
+// model that is not open both queue nothing and return false.
 class IPluginModel1 {
  public:
 #if MDS_ONE_DESTRUCTOR_SLOT
@@ -72,6 +90,7 @@ class IPluginModel1 {
   virtual bool GetModelId(int64_t* out) = 0;
   virtual bool SetModelId(int64_t id) = 0;
   virtual bool GetModelFlag(bool* out) = 0;
+  // With wait, see the calls made inside a callback above.
   virtual bool StartModel(bool wait) = 0;
   virtual bool StopModel(bool wait) = 0;
   virtual bool GetModelState(int* out) = 0;
@@ -155,7 +174,8 @@ class IPluginModel2 : public IPluginModel1 {
 extern "C" {
 // Returns a new, independent model, or null when it cannot be made.
 MDS_EXPORT IPluginModel2* MDS_CALL CreatePluginModel();
-// Destroys a model; false for a null pointer. Close the model first.
+// Destroys a model, closing it first; false for a null pointer, and inside a
+// callback (nothing changed).
 MDS_EXPORT bool MDS_CALL ReleasePluginModel(IPluginModel2* model);
 }
 

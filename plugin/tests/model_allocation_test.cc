@@ -7,8 +7,8 @@
 #include <string>
 
 #include "gtest/gtest.h"
-#include "plugin/tests/failing_allocator.h"
 #include "plugin/tests/test_model.h"
+#include "sysutils/tests/failing_allocator.h"
 #include "tests/fake_host/fake_host.h"
 
 namespace plugin_test {

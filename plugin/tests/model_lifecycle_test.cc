@@ -491,14 +491,32 @@ TEST_F(ModelLifecycleTest, DestroyingAnOpenRunningModelClosesItFirst) {
             CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
 }
 
-TEST_F(ModelLifecycleTest, BaseDestructorEndsAWorkerLeftRunning) {
-  auto model = std::make_unique<TestModel>(&log_, TestModel::Contents::kFull,
-                                           TestModel::Teardown::kLeaveOpen);
-  host_.Attach(model.get());
-  ASSERT_TRUE(model->OpenModel());
-  ASSERT_TRUE(model->StartModel(true));
-  model.reset();  // would hang in the join if the worker were not told to end
-  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart"}));
+TEST_F(ModelLifecycleTest, DestructionEndsTheWorkerBeforeAnyPartIsDestroyed) {
+  // The worker is inside OnStart when the destruction begins on another
+  // thread: every hook and code it still has to give comes before the
+  // concrete model's destructor runs.
+  Gate gate;
+  log_.SetStartAction([&] { gate.Wait(); });
+  std::atomic<int> late_codes{0};
+  host_.SetNotifyAction([&](const NotifyCall&) {
+    if (log_.destruction_begun) ++late_codes;
+  });
+  ASSERT_TRUE(model_->OpenModel());
+  ASSERT_TRUE(model_->StartModel(false));
+  ASSERT_TRUE(WaitUntil([&] { return log_.Count("OnStart") == 1; }));
+  std::thread destroyer([&] { model_.reset(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(log_.destruction_begun);
+  gate.Open();
+  destroyer.join();
+  EXPECT_TRUE(log_.destruction_begun);
+  EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
+  for (const HookCall& call : log_.Calls()) {
+    EXPECT_FALSE(call.after_destruction_began) << call.hook;
+  }
+  EXPECT_EQ(host_.Codes(),
+            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(late_codes, 0);
 }
 
 TEST_F(ModelLifecycleTest, StopAndCloseFromInsideTheNotifyCallbackOnTheWorker) {

@@ -10,7 +10,7 @@ using vtable_slot::Operation;
 using vtable_slot::SlotOf;
 
 // Reaches the protected hooks; overrides keep the slots of the base.
-struct SlotProbe : TestModel {
+struct SlotProbe : ConcreteTestModel {
   static std::vector<Operation> Operations() {
     return {
         {"SetAutoRestart", SlotOf(&SlotProbe::SetAutoRestart), 48},

@@ -19,7 +19,8 @@ std::string LongTypeId() { return "ID_" + std::string(67, 'L'); }
 
 void HookLog::Record(const std::string& hook) {
   std::lock_guard<std::mutex> lock(mutex_);
-  calls_.push_back({hook, std::this_thread::get_id()});
+  calls_.push_back(
+      {hook, std::this_thread::get_id(), destruction_begun.load()});
 }
 
 void HookLog::RecordMessage(const std::string& text, int length) {
@@ -77,17 +78,15 @@ std::function<void(const std::string&)> HookLog::MessageAction() const {
 
 // ---------------------------------------------------------------- TestModel
 
-TestModel::TestModel(HookLog* log, Contents contents, Teardown teardown)
-    : log_(log), contents_(contents), teardown_(teardown) {
+ConcreteTestModel::ConcreteTestModel(HookLog* log, Contents contents)
+    : log_(log), contents_(contents) {
   SetModelId(kModelId);
   DefineModel();
 }
 
-TestModel::~TestModel() {
-  if (teardown_ == Teardown::kCloseFirst) CloseModel();
-}
+ConcreteTestModel::~ConcreteTestModel() { log_->destruction_begun = true; }
 
-bool TestModel::DefineModelInfo() {
+bool ConcreteTestModel::DefineModelInfo() {
   if (contents_ == Contents::kEmpty) return true;
   WriteTextField(kModelIdText, model_info_.id);
   WriteTextField("1.2.3.4", model_info_.version);
@@ -101,19 +100,19 @@ bool TestModel::DefineModelInfo() {
   return true;
 }
 
-bool TestModel::DefineModelType() {
+bool ConcreteTestModel::DefineModelType() {
   if (contents_ == Contents::kEmpty) return true;
   model_type_ = 7;
   return true;
 }
 
-bool TestModel::DefineChannelTypeIds() {
+bool ConcreteTestModel::DefineChannelTypeIds() {
   if (contents_ == Contents::kEmpty) return true;
   channel_type_ids_ = {kTypeA, kTypeB, LongTypeId()};
   return true;
 }
 
-bool TestModel::DefineChannelTypeInfos() {
+bool ConcreteTestModel::DefineChannelTypeInfos() {
   if (contents_ == Contents::kEmpty) return true;
   channel_type_infos_.push_back(
       {kTypeA, "Type A", "The first type", 16, 1, {"tagA1", "tagA2"}});
@@ -127,7 +126,7 @@ bool TestModel::DefineChannelTypeInfos() {
   return true;
 }
 
-bool TestModel::DefineProperties() {
+bool ConcreteTestModel::DefineProperties() {
   if (contents_ == Contents::kEmpty) return true;
   SysUtils::ScopedLock lock(&ModelLock);
   auto check = std::make_unique<CPropertyCheckBox>();
@@ -198,14 +197,14 @@ bool TestModel::DefineProperties() {
   return true;
 }
 
-bool TestModel::DefineGenericChannelType() {
+bool ConcreteTestModel::DefineGenericChannelType() {
   if (contents_ == Contents::kEmpty) return true;
   generic_channel_type_id_ = kGenericId;
   generic_channel_type_name_ = kGenericName;
   return true;
 }
 
-bool TestModel::DefineMetadataSchemas() {
+bool ConcreteTestModel::DefineMetadataSchemas() {
   if (contents_ == Contents::kEmpty) return true;
   SysUtils::ScopedLock lock(&ModelLock);
   MetadataSchemaDefinition plates;
@@ -223,7 +222,7 @@ bool TestModel::DefineMetadataSchemas() {
   return true;
 }
 
-bool TestModel::DefineNotifyCodes() {
+bool ConcreteTestModel::DefineNotifyCodes() {
   if (contents_ == Contents::kEmpty) return true;
   notify_code_lists_.push_back({kModelIdText, {3600, 3601}});
   notify_code_lists_.push_back({kTypeA, {1, 2, 3}});
@@ -231,17 +230,17 @@ bool TestModel::DefineNotifyCodes() {
   return true;
 }
 
-bool TestModel::OnOpen() {
+bool ConcreteTestModel::OnOpen() {
   log_->Record("OnOpen");
   return log_->open_ok.load();
 }
 
-bool TestModel::OnClose() {
+bool ConcreteTestModel::OnClose() {
   log_->Record("OnClose");
   return log_->close_ok.load();
 }
 
-bool TestModel::OnStart() {
+bool ConcreteTestModel::OnStart() {
   log_->Record("OnStart");
   const std::function<void()> action = log_->StartAction();
   if (action) action();
@@ -250,25 +249,25 @@ bool TestModel::OnStart() {
   return false;
 }
 
-bool TestModel::OnStop() {
+bool ConcreteTestModel::OnStop() {
   log_->Record("OnStop");
   return true;
 }
 
-void TestModel::OnMessage(const char* text, int length) {
+void ConcreteTestModel::OnMessage(const char* text, int length) {
   log_->Record("OnMessage");
   log_->RecordMessage(text, length);
   const std::function<void(const std::string&)> action = log_->MessageAction();
   if (action) action(text);
 }
 
-bool TestModel::ValidateChannelLocked(const std::string& type_id,
-                                      std::vector<NameValuePair>* pairs) {
+bool ConcreteTestModel::ValidateChannelLocked(
+    const std::string& type_id, std::vector<NameValuePair>* pairs) {
   SysUtils::ScopedLock lock(&ModelLock);
   return ValidateChannelSettings(type_id, pairs);
 }
 
-std::vector<NameValuePair> TestModel::DefaultsLocked(
+std::vector<NameValuePair> ConcreteTestModel::DefaultsLocked(
     const std::string& type_id) {
   SysUtils::ScopedLock lock(&ModelLock);
   std::vector<NameValuePair> pairs;
@@ -276,14 +275,14 @@ std::vector<NameValuePair> TestModel::DefaultsLocked(
   return pairs;
 }
 
-std::vector<std::string> TestModel::PropertySetIds() {
+std::vector<std::string> ConcreteTestModel::PropertySetIds() {
   SysUtils::ScopedLock lock(&ModelLock);
   std::vector<std::string> ids;
   for (const auto& entry : ChannelTypeProperties) ids.push_back(entry.first);
   return ids;
 }
 
-std::vector<CMetadataChannel> TestModel::TopLevelCopy() {
+std::vector<CMetadataChannel> ConcreteTestModel::TopLevelCopy() {
   SysUtils::ScopedLock lock(&ModelLock);
   return channels_.TopLevel();
 }

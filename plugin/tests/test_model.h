@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugin/metadata_model_base.h"
+#include "plugin/model_instance.h"
 
 namespace plugin_test {
 
@@ -28,6 +29,7 @@ std::string LongTypeId();
 struct HookCall {
   std::string hook;
   std::thread::id thread;
+  bool after_destruction_began = false;
 };
 
 // Thread-safe record of the hook calls, and the results the hooks give.
@@ -47,6 +49,8 @@ class HookLog {
   std::function<void()> StartAction() const;
   std::function<void(const std::string&)> MessageAction() const;
 
+  // Set when the concrete model's destruction begins.
+  std::atomic<bool> destruction_begun{false};
   std::atomic<bool> open_ok{true};
   std::atomic<bool> close_ok{true};
   std::atomic<bool> start_ok{true};
@@ -60,18 +64,17 @@ class HookLog {
   std::function<void(const std::string&)> message_action_;
 };
 
-class TestModel : public CMetadataModelBase1 {
+// Made as TestModel, its ModelInstance.
+class ConcreteTestModel : public CMetadataModelBase1 {
  public:
   enum class Contents { kFull, kEmpty };
-  enum class Teardown { kCloseFirst, kLeaveOpen };
 
   static constexpr int64_t kModelId = 0x1234;
   static constexpr char kStartError[] = "connection refused by test";
 
-  explicit TestModel(HookLog* log, Contents contents = Contents::kFull,
-                     Teardown teardown = Teardown::kCloseFirst);
-  // Calls CloseModel() first unless told to leave the model open.
-  ~TestModel() override;
+  explicit ConcreteTestModel(HookLog* log, Contents contents = Contents::kFull);
+  // Marks the log: from here on no hook may be called.
+  ~ConcreteTestModel() override;
 
   using CMetadataModelBase1::CollectDefaultSettings;
   using CMetadataModelBase1::CurrentModelId;
@@ -107,8 +110,9 @@ class TestModel : public CMetadataModelBase1 {
  private:
   HookLog* const log_;
   const Contents contents_;
-  const Teardown teardown_;
 };
+
+using TestModel = ModelInstance<ConcreteTestModel>;
 
 }  // namespace plugin_test
 

@@ -25,7 +25,7 @@ class AprTcpSocketRefusalTest : public testing::TestWithParam<RefusalCase> {};
 TEST_P(AprTcpSocketRefusalTest, EmptyHostOrPortZeroIsRefusedWithoutResolving) {
   AprTcpSocket socket;
   EXPECT_EQ(kRefused, socket.Connect(GetParam().host, GetParam().port));
-  EXPECT_EQ(0, socket.ResolveAttempts());
+  EXPECT_EQ(0, socket.ResolveAttemptsForTest());
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, AprTcpSocketRefusalTest,
@@ -38,9 +38,9 @@ TEST(AprTcpSocketTest, UnresolvableHostGivesResolverStatusAndIsNotCached) {
   const Status first = socket.Connect("no-such-host.invalid", 7000);
   EXPECT_NE(kSuccess, first);
   EXPECT_NE(kRefused, first);
-  EXPECT_EQ(1, socket.ResolveAttempts());
+  EXPECT_EQ(1, socket.ResolveAttemptsForTest());
   EXPECT_NE(kSuccess, socket.Connect("no-such-host.invalid", 7000));
-  EXPECT_EQ(2, socket.ResolveAttempts());
+  EXPECT_EQ(2, socket.ResolveAttemptsForTest());
 }
 
 TEST(AprTcpSocketTest, ResolutionIsReusedOnlyForTheSameHostAndPort) {
@@ -50,16 +50,16 @@ TEST(AprTcpSocketTest, ResolutionIsReusedOnlyForTheSameHostAndPort) {
   ASSERT_NE(0, other.port());
   AprTcpSocket socket;
   ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, listener.port()));
-  EXPECT_EQ(1, socket.ResolveAttempts());
+  EXPECT_EQ(1, socket.ResolveAttemptsForTest());
   // Already connected, so these fail; what matters is the resolving.
   socket.Connect(kLoopback, listener.port());
-  EXPECT_EQ(1, socket.ResolveAttempts());
+  EXPECT_EQ(1, socket.ResolveAttemptsForTest());
   socket.Connect(kLoopback, other.port());
-  EXPECT_EQ(2, socket.ResolveAttempts());
+  EXPECT_EQ(2, socket.ResolveAttemptsForTest());
   socket.Connect("127.0.0.2", other.port());
-  EXPECT_EQ(3, socket.ResolveAttempts());
+  EXPECT_EQ(3, socket.ResolveAttemptsForTest());
   socket.Connect("127.0.0.2", other.port());
-  EXPECT_EQ(3, socket.ResolveAttempts());
+  EXPECT_EQ(3, socket.ResolveAttemptsForTest());
 }
 
 TEST(AprTcpSocketTest, ClosedPortRefusesTheConnection) {

@@ -19,12 +19,13 @@ TEST(KeepAliveProbesTest, KeepAliveOnSetsTheKitsTiming) {
   AprTcpSocket socket;
   ASSERT_TRUE(socket.SetOption(kSoKeepAlive, 1));
   KeepAliveProbes probes;
-  ASSERT_TRUE(socket.GetKeepAliveProbes(&probes));
+  ASSERT_TRUE(socket.GetKeepAliveProbesForTest(&probes));
   EXPECT_NE(0, probes.on);
-  ExpectKitValueOrUnreported(kKeepAliveIdleSeconds, probes.idle_seconds);
-  ExpectKitValueOrUnreported(kKeepAliveIntervalSeconds,
+  ExpectKitValueOrUnreported(Tunables::kKeepAliveIdleSeconds,
+                             probes.idle_seconds);
+  ExpectKitValueOrUnreported(Tunables::kKeepAliveIntervalSeconds,
                              probes.interval_seconds);
-  ExpectKitValueOrUnreported(kKeepAliveProbeCount, probes.count);
+  ExpectKitValueOrUnreported(Tunables::kKeepAliveProbeCount, probes.count);
 }
 
 }  // namespace

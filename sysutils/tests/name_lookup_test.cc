@@ -94,7 +94,7 @@ TEST(NameLookupServiceTest, AnUnansweredNameIsGivenUpAndItsHelperShared) {
   EXPECT_TRUE(IsTimeUp(service.LookUpIPv4("silent", kShortMs, &address)));
   EXPECT_EQ(address, "unchanged");
   EXPECT_EQ(resolver.Calls(), 1);  // the second caller joined the first
-  EXPECT_EQ(service.Busy(), 1u);
+  EXPECT_EQ(service.BusyForTest(), 1u);
   // A caller still waiting when the answer comes gets it.
   std::thread opener([&resolver] {
     SleepMs(50);
@@ -104,7 +104,7 @@ TEST(NameLookupServiceTest, AnUnansweredNameIsGivenUpAndItsHelperShared) {
   opener.join();
   EXPECT_EQ(address, "10.0.0.1");
   EXPECT_EQ(resolver.Calls(), 1);
-  EXPECT_TRUE(Eventually([&] { return service.Busy() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return service.BusyForTest() == 0; }));
 }
 
 TEST(NameLookupServiceTest, LingeringHelpersAreBoundedAndStarveNoOtherName) {
@@ -127,13 +127,13 @@ TEST(NameLookupServiceTest, LingeringHelpersAreBoundedAndStarveNoOtherName) {
     // Past the bound a name waited for a free helper and asked nothing.
     EXPECT_EQ(resolver.Calls(),
               static_cast<int>(NameLookupService::kMostHelpers));
-    EXPECT_EQ(service.Busy(), NameLookupService::kMostHelpers);
+    EXPECT_EQ(service.BusyForTest(), NameLookupService::kMostHelpers);
     // With no time to wait at all, what the machine knows still answers.
     const struct {
       const char* host;
       const char* address;
     } kKnown[] = {
-        {"127.0.0.1", "127.0.0.1"},    {"192.168.001.020", "192.168.1.20"},
+        {"127.0.0.1", "127.0.0.1"},     {"192.168.001.020", "192.168.1.20"},
         {"plates.example", "10.9.8.7"}, {"PLATES", "10.9.8.7"},
         {"localhost", "127.0.0.1"},
     };
@@ -156,6 +156,37 @@ TEST(NameLookupServiceTest, LingeringHelpersAreBoundedAndStarveNoOtherName) {
   std::remove(hosts_path);
 }
 
+// A text no resolver could take for a host name gets the system's own
+// not-found status at once; a host name, however odd, is asked.
+TEST(NameLookupServiceTest, AsksTheSystemOnlyForHostNames) {
+  int calls = 0;
+  NameLookupService service(
+      [&calls](const std::string&, std::string* address) {
+        ++calls;
+        *address = "10.0.0.1";
+        return kSuccess;
+      },
+      "no-such-hosts-file");
+  const struct {
+    const char* text;
+    bool asked;
+  } kCases[] = {
+      {"127.0.0.1:7000", false}, {"plates:7000", false},
+      {"plates example", false}, {"plates..example", false},
+      {"-plates", false},        {"plates_1", false},
+      {"1.2.3", false},          {"plates.example", true},
+      {"plates.example.", true}, {"3com", true},
+  };
+  for (const auto& c : kCases) {
+    calls = 0;
+    std::string address = "unchanged";
+    const Status status = service.LookUpIPv4(c.text, 10000, &address);
+    EXPECT_EQ(calls, c.asked ? 1 : 0) << c.text;
+    EXPECT_EQ(status, c.asked ? kSuccess : NameNotFoundStatus()) << c.text;
+    EXPECT_EQ(address, c.asked ? "10.0.0.1" : "unchanged") << c.text;
+  }
+}
+
 TEST(NameLookupServiceTest, AFailingSystemLookupIsAnswerNotAWait) {
   NameLookupService service(
       [](const std::string&, std::string*) -> Status {
@@ -167,7 +198,7 @@ TEST(NameLookupServiceTest, AFailingSystemLookupIsAnswerNotAWait) {
   EXPECT_NE(status, kSuccess);
   EXPECT_FALSE(IsTimeUp(status));
   EXPECT_EQ(address, "unchanged");
-  EXPECT_TRUE(Eventually([&] { return service.Busy() == 0; }));
+  EXPECT_TRUE(Eventually([&] { return service.BusyForTest() == 0; }));
 }
 
 }  // namespace

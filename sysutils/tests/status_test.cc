@@ -3,6 +3,7 @@
 #include <apr_errno.h>
 #include <gtest/gtest.h>
 
+#include "sysutils/name_lookup.h"
 #include "sysutils/tests/os_status.h"
 
 namespace SysUtils {
@@ -47,6 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
                 false, false, true},
         Meaning{OsErrorStatus(OsError::kReset), false, false, false, false,
                 false, false}));
+
+// The numbers an integrator reads in "Unknow error (error code: N)", as the
+// README (both systems) and doc/WINDOWS.md list them.
+TEST(StatusNumbersTest, AreTheOnesTheGuidesList) {
+#if defined(_WIN32)
+  constexpr bool kWindows = true;
+#else
+  constexpr bool kWindows = false;
+#endif
+  const struct {
+    const char* meaning;
+    Status status;
+    Status on_linux;
+    Status on_windows;
+  } kCases[] = {
+      {"name not found", NameNotFoundStatus(), 669998, 731001},
+      {"given up after the time-out", APR_TIMEUP, 70007, 70007},
+      {"out of memory", APR_ENOMEM, 12, 12},
+      {"refused", OsErrorStatus(OsError::kConnectionRefused), 111, 730061},
+      {"host unreachable", OsErrorStatus(OsError::kHostUnreachable), 113,
+       730065},
+      {"the system's time-out", OsErrorStatus(OsError::kTimedOut), 110, 730060},
+      {"reset", OsErrorStatus(OsError::kReset), 104, 730054},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(c.status, kWindows ? c.on_windows : c.on_linux) << c.meaning;
+  }
+}
 
 }  // namespace
 }  // namespace SysUtils

@@ -6,10 +6,12 @@
 namespace SysUtils {
 
 bool TuneKeepAliveProbes(apr_os_sock_t fd) {
-  return SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds) &&
+  return SetIntOption(fd, IPPROTO_TCP, TCP_KEEPIDLE,
+                      Tunables::kKeepAliveIdleSeconds) &&
          SetIntOption(fd, IPPROTO_TCP, TCP_KEEPINTVL,
-                      kKeepAliveIntervalSeconds) &&
-         SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbeCount);
+                      Tunables::kKeepAliveIntervalSeconds) &&
+         SetIntOption(fd, IPPROTO_TCP, TCP_KEEPCNT,
+                      Tunables::kKeepAliveProbeCount);
 }
 
 void ReadKeepAliveTiming(apr_os_sock_t fd, KeepAliveProbes* probes) {

@@ -18,15 +18,15 @@ bool TuneKeepAliveProbes(apr_os_sock_t fd) {
   // Every Windows takes idle time and interval (milliseconds) this way.
   tcp_keepalive timing;
   timing.onoff = 1;
-  timing.keepalivetime = kKeepAliveIdleSeconds * 1000u;
-  timing.keepaliveinterval = kKeepAliveIntervalSeconds * 1000u;
+  timing.keepalivetime = Tunables::kKeepAliveIdleSeconds * 1000u;
+  timing.keepaliveinterval = Tunables::kKeepAliveIntervalSeconds * 1000u;
   DWORD returned = 0;
   if (WSAIoctl(fd, SIO_KEEPALIVE_VALS, &timing, sizeof(timing), nullptr, 0,
                &returned, nullptr, nullptr) != 0) {
     return false;
   }
   // Before Windows 10 the count is the system's own (10); not a failure.
-  SetIntOption(fd, IPPROTO_TCP, kTcpKeepCount, kKeepAliveProbeCount);
+  SetIntOption(fd, IPPROTO_TCP, kTcpKeepCount, Tunables::kKeepAliveProbeCount);
   return true;
 }
 

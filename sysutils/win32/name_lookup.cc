@@ -26,11 +26,14 @@ Status SystemLookUpIPv4(const std::string& host, std::string* address) {
   const SOCKADDR_IN* in = reinterpret_cast<SOCKADDR_IN*>(found->ai_addr);
   const Status status = in == nullptr ? APR_EGENERAL : kSuccess;
   if (in != nullptr) {
-    *address = FormatIPv4(reinterpret_cast<const unsigned char*>(&in->sin_addr));
+    *address =
+        FormatIPv4(reinterpret_cast<const unsigned char*>(&in->sin_addr));
   }
   freeaddrinfo(found);
   return status;
 }
+
+Status NameNotFoundStatus() { return APR_FROM_OS_ERROR(WSAHOST_NOT_FOUND); }
 
 ModuleHold::ModuleHold() : module_(nullptr) {
   HMODULE module = nullptr;

@@ -69,9 +69,12 @@ TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
       HangGuard guard("StopModel(true) on an ended connection", kCallTimeoutMs);
       EXPECT_TRUE(model->model()->StopModel(true));
     }
-    EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                               kNotifyConnectionRestored,
-                                               kNotifyConnectionLost}));
+    // The 3600 of the stop may come just after StopModel(true) returns.
+    const std::vector<int> codes = {kNotifyConnectionRestored,
+                                    kNotifyConnectionRestored,
+                                    kNotifyConnectionLost};
+    ASSERT_TRUE(host->WaitForCodes(codes.size(), kPromptMs));
+    EXPECT_EQ(host->Codes(), codes);
   }
 }
 
@@ -107,11 +110,14 @@ TEST_F(ConnectionFireTest, CutFrameIsNotJoinedWithTheNextConnection) {
     EXPECT_EQ(DeliveriesOf(host->Metadata()),
               (std::vector<std::string>{Delivery(kChannel, before),
                                         Delivery(kChannel, after)}));
-    EXPECT_EQ(
-        host->Codes(),
-        (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
-                          kNotifyConnectionLost, kNotifyConnectionRestored,
-                          kNotifyConnectionRestored}));
+    // The worker's 3601 of the second start may come just after
+    // StartModel(true) returns, even after the frames.
+    const std::vector<int> codes = {
+        kNotifyConnectionRestored, kNotifyConnectionRestored,
+        kNotifyConnectionLost, kNotifyConnectionRestored,
+        kNotifyConnectionRestored};
+    ASSERT_TRUE(host->WaitForCodes(codes.size(), kPromptMs));
+    EXPECT_EQ(host->Codes(), codes);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "host/record_text.h"
 #include "tests/e2e/hang_guard.h"
+#include "tests/e2e/lpr_texts.h"
+#include "tests/e2e/plugin_test.h"
 #include "veduri/model_settings.h"
 
 namespace e2e {
@@ -70,6 +72,29 @@ std::string HostedModel::LastErrorText() const {
   char text[257] = {0};
   model()->GetLastErrorText(text);
   return FieldText(text);
+}
+
+std::string LiveOnce(const PluginLibrary& library, int64_t model_id,
+                     SubstituteServer* server) {
+  std::string error;
+  std::unique_ptr<HostedModel> hosted =
+      HostedModel::Create(library, model_id, &error);
+  if (!hosted) return error;
+  // The last life's client may still be listed: wait for this one's.
+  const int64_t before = server->ConnectionsAccepted();
+  if (!hosted->UseServer(server->port(), &error) ||
+      !hosted->AddChannels({{10, "3"}}, &error) || !hosted->Start(&error)) {
+    return error;
+  }
+  if (!server->WaitForConnections(before + 1, kPromptMs)) {
+    return "the model never connected";
+  }
+  server->SendToClients(PlateFrame("3", "1") + "\r\n");
+  if (!hosted->host()->WaitForMetadata(1, kPromptMs)) {
+    return "the plate never arrived";
+  }
+  hosted->Release();
+  return "";
 }
 
 }  // namespace e2e

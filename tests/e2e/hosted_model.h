@@ -13,6 +13,7 @@
 #include "host/model_session.h"
 #include "host/plugin_library.h"
 #include "mds/plugin_model.h"
+#include "server/substitute_server.h"
 #include "tests/fake_host/fake_host.h"
 
 namespace e2e {
@@ -71,6 +72,12 @@ class HostedModel {
   FakeHost host_;  // declared first: outlives the session and its callbacks
   std::unique_ptr<ModelSession> session_;
 };
+
+// One model's life on a library just loaded: it connects, delivers a plate,
+// stops, closes and is released. Empty, or what went wrong.
+// REQUIRES: server started.
+std::string LiveOnce(const PluginLibrary& library, int64_t model_id,
+                     SubstituteServer* server);
 
 }  // namespace e2e
 

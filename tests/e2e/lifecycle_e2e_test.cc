@@ -20,6 +20,13 @@ namespace {
 using LifecycleTest = PluginTest;
 
 constexpr int64_t kCallTimeoutMs = 20000;
+// The system's status for a name it does not know, as the README and the
+// Windows guide list it.
+#if defined(_WIN32)
+constexpr char kNameNotFoundText[] = "Unknow error (error code: 731001)";
+#else
+constexpr char kNameNotFoundText[] = "Unknow error (error code: 669998)";
+#endif
 
 TEST_F(LifecycleTest, FailedStartGivesErrorTextAndNoCode) {
   const uint16_t refusing_port = server_->port();
@@ -36,6 +43,9 @@ TEST_F(LifecycleTest, FailedStartGivesErrorTextAndNoCode) {
       {"empty host",
        {{"ModelLPRServerIP", ""}},
        "Unknow error (error code: -1)"},
+      {"a text that is no host name",
+       {{"ModelLPRServerIP", "127.0.0.1:7000"}},
+       kNameNotFoundText},
   };
   int64_t id = kModelId;
   for (const auto& failure : kFailures) {

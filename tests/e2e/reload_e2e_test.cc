@@ -11,7 +11,6 @@
 #include "host/plugin_library.h"
 #include "server/substitute_server.h"
 #include "tests/e2e/hosted_model.h"
-#include "tests/e2e/lpr_texts.h"
 #include "tests/e2e/model_churn.h"
 #include "tests/e2e/plugin_test.h"
 #include "tests/e2e/process_gauge.h"
@@ -34,26 +33,6 @@ struct Growth {
   std::string failure;  // empty: every cycle kept its promises
 };
 
-// One model's life on a library just loaded: it connects, delivers a plate,
-// stops, closes and is released.
-std::string LiveOnce(const PluginLibrary& library, SubstituteServer* server) {
-  std::string error;
-  std::unique_ptr<HostedModel> hosted =
-      HostedModel::Create(library, kModelId, &error);
-  if (!hosted) return error;
-  if (!hosted->UseServer(server->port(), &error) ||
-      !hosted->AddChannels({{10, "3"}}, &error) || !hosted->Start(&error)) {
-    return error;
-  }
-  if (!server->WaitForClient(kPromptMs)) return "the model never connected";
-  server->SendToClients(PlateFrame("3", "1") + "\r\n");
-  if (!hosted->host()->WaitForMetadata(1, kPromptMs)) {
-    return "the plate never arrived";
-  }
-  hosted->Release();
-  return "";
-}
-
 enum class Cycle { kLoadOnly, kWithModelLife };
 
 // Load, a model's life when asked, unload; sampled after the warm-up cycles
@@ -72,7 +51,7 @@ Growth Reload(const std::string& path, Cycle kind, SubstituteServer* server) {
       return growth;
     }
     if (kind == Cycle::kLoadOnly) continue;
-    error = LiveOnce(library, server);
+    error = LiveOnce(library, kModelId, server);
     if (!error.empty()) {
       growth.failure = "cycle " + std::to_string(cycle) + ": " + error;
       return growth;

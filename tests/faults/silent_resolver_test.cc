@@ -14,8 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -48,31 +50,45 @@ int64_t MillisSince(std::chrono::steady_clock::time_point start) {
 
 // In the child: a private view of /etc/resolv.conf that names a loopback
 // server which reads nothing and answers nothing. The socket stays open for
-// the child's life so that queries are taken, not refused.
-bool SilenceTheResolver(std::string* why) {
+// the child's life so that queries are taken, not refused. Where that view
+// cannot be made (a plain chroot, whose / is no mount point, cannot have its
+// mounts made private), *unmet is a skip with the reason, else a failure.
+bool SilenceTheResolver(Verdict* unmet) {
   if (unshare(CLONE_NEWNS) != 0) {
-    *why = "no mount namespace";
+    *unmet = Verdict::Skipped(std::string("no mount namespace: ") +
+                              std::strerror(errno));
     return false;
   }
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    *why = "mounts not made private";
+    *unmet = Verdict::Skipped(
+        std::string("mounts not made private (a plain chroot's / is no "
+                    "mount point): ") +
+        std::strerror(errno));
     return false;
   }
   char path[] = "/tmp/silent-resolver-XXXXXX";
   const int fd = mkstemp(path);
   if (fd < 0) {
-    *why = "no temporary file";
+    *unmet = Verdict::Failed("no temporary file");
     return false;
   }
   const ssize_t written =
       write(fd, kResolverConfig, sizeof(kResolverConfig) - 1);
   close(fd);
+  if (written != static_cast<ssize_t>(sizeof(kResolverConfig) - 1)) {
+    unlink(path);
+    *unmet = Verdict::Failed("no resolver configuration written");
+    return false;
+  }
   const bool bound =
-      written == static_cast<ssize_t>(sizeof(kResolverConfig) - 1) &&
       mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
+  const int bind_error = errno;
   unlink(path);
   if (!bound) {
-    *why = "resolver configuration not replaced";
+    // A system without the file (a minimal chroot) has nothing to replace.
+    *unmet =
+        Verdict::Skipped(std::string("resolver configuration not replaced: ") +
+                         std::strerror(bind_error));
     return false;
   }
   const int silent = socket(AF_INET, SOCK_DGRAM, 0);
@@ -82,7 +98,7 @@ bool SilenceTheResolver(std::string* why) {
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (silent < 0 || bind(silent, reinterpret_cast<sockaddr*>(&address),
                          sizeof(address)) != 0) {
-    *why = "no silent resolver on 127.0.0.1:53";
+    *unmet = Verdict::Failed("no silent resolver on 127.0.0.1:53");
     return false;
   }
   return true;  // the descriptor is left open on purpose
@@ -96,8 +112,8 @@ void ExpectPassed(const Verdict& verdict) {
 TEST(SilentResolverTest, SocketConnectGivesUpWithinItsTimeout) {
   ExpectPassed(RunInPrivateNetwork(
       [] {
-        std::string why;
-        if (!SilenceTheResolver(&why)) return Verdict::Failed(why);
+        Verdict unmet;
+        if (!SilenceTheResolver(&unmet)) return unmet;
         SysUtils::AprTcpSocket socket;
         socket.SetTimeoutMs(CVEDURIReceiver::kSocketTimeoutMs);
         const auto start = std::chrono::steady_clock::now();
@@ -118,8 +134,8 @@ TEST(SilentResolverTest, SocketConnectGivesUpWithinItsTimeout) {
 TEST(SilentResolverTest, UnansweredNamesStarveNoOtherLookup) {
   ExpectPassed(RunInPrivateNetwork(
       [] {
-        std::string why;
-        if (!SilenceTheResolver(&why)) return Verdict::Failed(why);
+        Verdict unmet;
+        if (!SilenceTheResolver(&unmet)) return unmet;
         constexpr int kSilentLookups = 24;
         constexpr int64_t kGiveUpMs = 50;
         std::string address;
@@ -152,8 +168,9 @@ TEST(SilentResolverTest, UnansweredNamesStarveNoOtherLookup) {
 TEST(SilentResolverTest, StartAndCloseOfAModelAreBounded) {
   ExpectPassed(RunInPrivateNetwork(
       [] {
+        Verdict unmet;
+        if (!SilenceTheResolver(&unmet)) return unmet;
         std::string why;
-        if (!SilenceTheResolver(&why)) return Verdict::Failed(why);
         PluginLibrary library;
         if (!library.Load(MDS_PLUGIN_PATH, &why)) return Verdict::Failed(why);
         std::unique_ptr<e2e::HostedModel> model =

@@ -18,10 +18,10 @@ struct NamedScan {
 
 // The scans this build and this CPU can run.
 std::vector<NamedScan> AvailableScans() {
-  std::vector<NamedScan> scans = {{"plain", PlainMarkScan()},
+  std::vector<NamedScan> scans = {{"plain", PlainMarkScanForTest()},
                                   {"best", BestMarkScan()}};
-  if (MarkScan sse2 = Sse2MarkScan()) scans.push_back({"sse2", sse2});
-  if (MarkScan avx2 = Avx2MarkScan()) scans.push_back({"avx2", avx2});
+  if (MarkScan sse2 = Sse2MarkScanForTest()) scans.push_back({"sse2", sse2});
+  if (MarkScan avx2 = Avx2MarkScanForTest()) scans.push_back({"avx2", avx2});
   return scans;
 }
 

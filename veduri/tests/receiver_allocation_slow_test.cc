@@ -19,7 +19,8 @@
 
 #include "gtest/gtest.h"
 #include "mds/host_records.h"
-#include "plugin/tests/failing_allocator.h"
+#include "plugin/model_instance.h"
+#include "sysutils/tests/failing_allocator.h"
 #include "veduri/metadata_model_veduri.h"
 
 namespace {
@@ -79,9 +80,8 @@ class ArmingHost {
   // Waits for a restore after the third loss; true when it came.
   bool WaitForReconnection() {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(80), [this] {
-      return restored_after_ == 3;
-    });
+    return changed_.wait_for(lock, std::chrono::seconds(80),
+                             [this] { return restored_after_ == 3; });
   }
   int Losses() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -141,10 +141,11 @@ TEST(ReceiverAllocationTest, AFailedAllocationInAReconnectionIsAFailedAttempt) {
   ASSERT_NE(server.port(), 0);
   ArmingHost host;
   {
-    CMetadataModelVEDURI model;
+    ModelInstance<CMetadataModelVEDURI> model;
     model.SetNotifyCallback(&ArmingHost::OnNotify, &host);
     SetModelSetting(&model, "ModelLPRServerIP", "localhost");
-    SetModelSetting(&model, "ModelLPRServerPort", std::to_string(server.port()));
+    SetModelSetting(&model, "ModelLPRServerPort",
+                    std::to_string(server.port()));
     ASSERT_TRUE(model.OpenModel());
     ASSERT_TRUE(model.StartModel(true));
     EXPECT_TRUE(host.WaitForReconnection()) << host.Losses() << " losses";

@@ -1,22 +1,29 @@
 // The library's entry on Windows: load and unload.
 //
 // A FreeLibrary (DLL_PROCESS_DETACH with no reserved pointer; the process's
-// end has one) gives back what the statically linked runtimes took at load,
-// or every reload would keep it:
-// - libstdc++'s emergency pool for exceptions thrown when the heap runs out;
-// - the thread runtime's record of the unloading thread (the frame
-//   registration at load calls into the runtime), with an event and a thread
-//   handle, and that thread's thread-local values: the module's TLS callbacks
-//   run with a thread's detach, as if the thread ended;
-// - the thread runtime's TLS slot, one of the process's 1088, or the 1089th
-//   load would abort the host. It is the slot that holds the unloading
-//   thread's record, found before the record goes.
-// Other host threads that called into the library keep their records (two
-// handles each) until they end.
-#include <pthread.h>
+// end has one) gives back what the statically linked runtimes took since
+// the load, or every reload would keep it. It is the module's last act: an
+// exit handler registered before any constructor runs, so it runs after
+// every destructor and after the runtime's own exit work. It gives back
+// only what the module recorded taking, never a guess:
+// - the thread runtime's record of the unloading thread, with an event and
+//   a thread handle, and that thread's thread-local values: the module's
+//   TLS callbacks run with a thread's detach, as if the thread ended, and
+//   find the record through the runtime's own slot;
+// - every TLS slot and every event and semaphore the module's code took
+//   through its own imports and still holds (recorded_imports.h): the
+//   thread runtime's slot, one of the process's 1088, and the locks the
+//   runtime makes once and never destroys (the thread-key lock of the first
+//   throw, whose condition holds two semaphores);
+// - libstdc++'s emergency pool for exceptions thrown when the heap runs out.
+// The host's slots, handles and blocks are never touched. Other host
+// threads that called into the library keep their record's memory and
+// thread handle until the process ends.
 #include <windows.h>
 
-#include <cstdint>
+#include <cstdlib>
+
+#include "veduri/win32/recorded_imports.h"
 
 namespace __gnu_cxx {
 // libstdc++'s release of its emergency pool.
@@ -25,25 +32,9 @@ void __freeres() noexcept;
 
 namespace {
 
-// Slots 0-63 and the 1024 of the expansion.
-constexpr DWORD kTlsSlots = 64 + 1024;
-// The thread record's cleanup list lies this close to the record's start.
-constexpr uintptr_t kCleanupOffsetLimit = 64;
-
-// The TLS slot whose value is the calling thread's record in the thread
-// runtime; TLS_OUT_OF_INDEXES when none is found.
-DWORD ThreadRuntimeSlot() {
-  const uintptr_t cleanup = reinterpret_cast<uintptr_t>(pthread_getclean());
-  if (cleanup == 0) return TLS_OUT_OF_INDEXES;
-  for (DWORD slot = 0; slot < kTlsSlots; ++slot) {
-    const uintptr_t value = reinterpret_cast<uintptr_t>(TlsGetValue(slot));
-    if (value != 0 && value <= cleanup &&
-        cleanup - value < kCleanupOffsetLimit) {
-      return slot;
-    }
-  }
-  return TLS_OUT_OF_INDEXES;
-}
+// Set at the detach that a FreeLibrary makes; the process's end leaves all
+// to the system, as other threads may have died holding the runtime's locks.
+HINSTANCE g_unloading = nullptr;
 
 void DetachCurrentThread(HINSTANCE instance) {
   const char* base = reinterpret_cast<const char*>(instance);
@@ -62,12 +53,22 @@ void DetachCurrentThread(HINSTANCE instance) {
   }
 }
 
-void GiveBackRuntimes(HINSTANCE instance) {
-  const DWORD slot = ThreadRuntimeSlot();
-  DetachCurrentThread(instance);
-  if (slot != TLS_OUT_OF_INDEXES) TlsFree(slot);
+void GiveBackRuntimes() {
+  if (g_unloading == nullptr) return;
+  DetachCurrentThread(g_unloading);
+  GiveBackRecordedImports();
   __gnu_cxx::__freeres();
 }
+
+// Among the C initializers, which run before the constructors: exit
+// handlers run last registered first, so this one runs last.
+int RegisterGiveBack() {
+  std::atexit(&GiveBackRuntimes);
+  return 0;
+}
+
+__attribute__((section(".CRT$XIU"),
+               used)) int (*const register_give_back)() = &RegisterGiveBack;
 
 }  // namespace
 
@@ -75,7 +76,7 @@ void GiveBackRuntimes(HINSTANCE instance) {
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
   if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
-    GiveBackRuntimes(instance);
+    g_unloading = instance;
   }
   return TRUE;
 }

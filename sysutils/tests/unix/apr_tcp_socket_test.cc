@@ -20,15 +20,15 @@ TEST(AprTcpSocketTest, KeepAliveOnTunesTheProbesOfTheConnection) {
   ASSERT_NE(0, listener.port());
   AprTcpSocket socket;
   KeepAliveProbes before;
-  ASSERT_TRUE(socket.GetKeepAliveProbes(&before));
+  ASSERT_TRUE(socket.GetKeepAliveProbesForTest(&before));
   EXPECT_EQ(0, before.on);
   ASSERT_EQ(kSuccess, ConnectLikeTheReceiver(&socket, listener.port()));
   KeepAliveProbes after;
-  ASSERT_TRUE(socket.GetKeepAliveProbes(&after));
+  ASSERT_TRUE(socket.GetKeepAliveProbesForTest(&after));
   EXPECT_NE(0, after.on);
-  EXPECT_EQ(kKeepAliveIdleSeconds, after.idle_seconds);
-  EXPECT_EQ(kKeepAliveIntervalSeconds, after.interval_seconds);
-  EXPECT_EQ(kKeepAliveProbeCount, after.count);
+  EXPECT_EQ(Tunables::kKeepAliveIdleSeconds, after.idle_seconds);
+  EXPECT_EQ(Tunables::kKeepAliveIntervalSeconds, after.interval_seconds);
+  EXPECT_EQ(Tunables::kKeepAliveProbeCount, after.count);
 }
 
 // Lowers the open-file limit and uses up every descriptor, so that the next
@@ -65,7 +65,7 @@ TEST(AprTcpSocketTest, WithoutASocketEveryOperationFails) {
   EXPECT_FALSE(socket.SetTimeoutMs(kTimeoutMs));
   EXPECT_FALSE(socket.SetOption(kSoKeepAlive, 1));
   KeepAliveProbes probes;
-  EXPECT_FALSE(socket.GetKeepAliveProbes(&probes));
+  EXPECT_FALSE(socket.GetKeepAliveProbesForTest(&probes));
   const Status status = socket.Connect(kLoopback, listener.port());
   EXPECT_NE(kSuccess, status);
   EXPECT_NE(kRefused, status);

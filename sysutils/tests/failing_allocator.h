@@ -2,8 +2,8 @@
 // or for the calling thread alone, the n-th allocation from the arming throws
 // std::bad_alloc, once. Linked only into the programs that replace the
 // allocator (it defines the global operator new). Any thread.
-#ifndef PLUGIN_TESTS_FAILING_ALLOCATOR_H_
-#define PLUGIN_TESTS_FAILING_ALLOCATOR_H_
+#ifndef SYSUTILS_TESTS_FAILING_ALLOCATOR_H_
+#define SYSUTILS_TESTS_FAILING_ALLOCATOR_H_
 
 namespace failing_allocator {
 
@@ -16,4 +16,4 @@ bool Tripped();
 
 }  // namespace failing_allocator
 
-#endif  // PLUGIN_TESTS_FAILING_ALLOCATOR_H_
+#endif  // SYSUTILS_TESTS_FAILING_ALLOCATOR_H_

@@ -1,4 +1,4 @@
-#include "plugin/tests/failing_allocator.h"
+#include "sysutils/tests/failing_allocator.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,0 +1,130 @@
+#include "veduri/win32/recorded_imports.h"
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "veduri/win32/module_ledger.h"
+
+// The symbols of one import as ld --wrap=IMPORT names them: the module's
+// references to __imp_ symbols resolve to the wrap pointer, and the real
+// pointer is the import's own entry. Only the i686 names carry the leading
+// underscore and the stdcall decoration (__imp__TlsAlloc@0, on x86_64
+// __imp_TlsAlloc).
+#if defined(__i386__)
+#define MDS_WRAPPED(name, bytes) "___wrap__imp__" #name "@" #bytes
+#define MDS_REAL(name, bytes) "___real__imp__" #name "@" #bytes
+#else
+#define MDS_WRAPPED(name, bytes) "__wrap___imp_" #name
+#define MDS_REAL(name, bytes) "__real___imp_" #name
+#endif
+
+namespace {
+
+using TlsAllocFn = DWORD(WINAPI*)();
+using TlsFreeFn = BOOL(WINAPI*)(DWORD);
+using CreateEventFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, BOOL,
+                                      LPCSTR);
+using CreateSemaphoreFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LONG, LONG,
+                                          LPCSTR);
+using CloseHandleFn = BOOL(WINAPI*)(HANDLE);
+
+}  // namespace
+
+extern "C" {
+extern const TlsAllocFn real_tls_alloc __asm__(MDS_REAL(TlsAlloc, 0));
+extern const TlsFreeFn real_tls_free __asm__(MDS_REAL(TlsFree, 4));
+extern const CreateEventFn real_create_event __asm__(MDS_REAL(CreateEventA,
+                                                              16));
+extern const CreateSemaphoreFn real_create_semaphore __asm__(
+    MDS_REAL(CreateSemaphoreA, 16));
+extern const CloseHandleFn real_close_handle __asm__(MDS_REAL(CloseHandle, 4));
+}  // extern "C"
+
+namespace {
+
+ModuleLedger g_slots;
+ModuleLedger g_handles;
+
+uintptr_t Key(HANDLE handle) { return reinterpret_cast<uintptr_t>(handle); }
+
+// A handle the ledger could not record is closed again: the caller sees the
+// failure the system reports when it has no memory.
+HANDLE Recorded(HANDLE handle) {
+  if (handle == nullptr) return handle;
+  const DWORD error = GetLastError();  // ERROR_ALREADY_EXISTS matters
+  if (g_handles.Record(Key(handle))) {
+    SetLastError(error);
+    return handle;
+  }
+  real_close_handle(handle);
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return nullptr;
+}
+
+DWORD WINAPI RecordedTlsAlloc() {
+  const DWORD slot = real_tls_alloc();
+  if (slot == TLS_OUT_OF_INDEXES || g_slots.Record(slot)) return slot;
+  real_tls_free(slot);
+  SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return TLS_OUT_OF_INDEXES;
+}
+
+BOOL WINAPI RecordedTlsFree(DWORD slot) {
+  if (!g_slots.Forget(slot)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return real_tls_free(slot);
+}
+
+HANDLE WINAPI RecordedCreateEvent(LPSECURITY_ATTRIBUTES attributes,
+                                  BOOL manual_reset, BOOL initial_state,
+                                  LPCSTR name) {
+  return Recorded(
+      real_create_event(attributes, manual_reset, initial_state, name));
+}
+
+HANDLE WINAPI RecordedCreateSemaphore(LPSECURITY_ATTRIBUTES attributes,
+                                      LONG initial_count, LONG maximum_count,
+                                      LPCSTR name) {
+  return Recorded(
+      real_create_semaphore(attributes, initial_count, maximum_count, name));
+}
+
+// Forgotten before it is closed: until then no other call can be handed
+// the same value.
+BOOL WINAPI RecordedCloseHandle(HANDLE handle) {
+  g_handles.Forget(Key(handle));
+  return real_close_handle(handle);
+}
+
+void FreeSlot(uintptr_t slot) { real_tls_free(static_cast<DWORD>(slot)); }
+
+void CloseRecordedHandle(uintptr_t handle) {
+  real_close_handle(reinterpret_cast<HANDLE>(handle));
+}
+
+}  // namespace
+
+extern "C" {
+extern const TlsAllocFn wrapped_tls_alloc __asm__(MDS_WRAPPED(TlsAlloc, 0));
+extern const TlsFreeFn wrapped_tls_free __asm__(MDS_WRAPPED(TlsFree, 4));
+extern const CreateEventFn wrapped_create_event __asm__(
+    MDS_WRAPPED(CreateEventA, 16));
+extern const CreateSemaphoreFn wrapped_create_semaphore __asm__(
+    MDS_WRAPPED(CreateSemaphoreA, 16));
+extern const CloseHandleFn wrapped_close_handle __asm__(MDS_WRAPPED(CloseHandle,
+                                                                    4));
+
+const TlsAllocFn wrapped_tls_alloc = &RecordedTlsAlloc;
+const TlsFreeFn wrapped_tls_free = &RecordedTlsFree;
+const CreateEventFn wrapped_create_event = &RecordedCreateEvent;
+const CreateSemaphoreFn wrapped_create_semaphore = &RecordedCreateSemaphore;
+const CloseHandleFn wrapped_close_handle = &RecordedCloseHandle;
+}  // extern "C"
+
+void GiveBackRecordedImports() {
+  g_handles.TakeAll(&CloseRecordedHandle);
+  g_slots.TakeAll(&FreeSlot);
+}
