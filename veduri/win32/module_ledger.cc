@@ -1,8 +1,9 @@
 #include "veduri/win32/module_ledger.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+
+#include "veduri/win32/crt_heap.h"
 
 namespace {
 
@@ -24,30 +25,52 @@ class ExclusiveLock {
 
 }  // namespace
 
+uintptr_t* ModuleLedger::Find(uintptr_t value) noexcept {
+  return std::lower_bound(values_, values_ + count_, value);
+}
+
+void ModuleLedger::Erase(uintptr_t* at) noexcept {
+  std::memmove(at, at + 1, (values_ + count_ - at - 1) * sizeof(uintptr_t));
+  --count_;
+}
+
+void ModuleLedger::Insert(uintptr_t* at, uintptr_t value) noexcept {
+  std::memmove(at + 1, at, (values_ + count_ - at) * sizeof(uintptr_t));
+  *at = value;
+  ++count_;
+}
+
 bool ModuleLedger::Record(uintptr_t value) noexcept {
   ExclusiveLock lock(&lock_);
-  uintptr_t* at = std::lower_bound(values_, values_ + count_, value);
+  uintptr_t* at = Find(value);
   if (at != values_ + count_ && *at == value) return true;
   if (count_ == capacity_) {
     const size_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
-    void* grown = std::realloc(values_, capacity * sizeof(uintptr_t));
+    void* grown = __real_realloc(values_, capacity * sizeof(uintptr_t));
     if (grown == nullptr) return false;
     at = static_cast<uintptr_t*>(grown) + (at - values_);
     values_ = static_cast<uintptr_t*>(grown);
     capacity_ = capacity;
   }
-  std::memmove(at + 1, at, (values_ + count_ - at) * sizeof(uintptr_t));
-  *at = value;
-  ++count_;
+  Insert(at, value);
   return true;
 }
 
 bool ModuleLedger::Forget(uintptr_t value) noexcept {
   ExclusiveLock lock(&lock_);
-  uintptr_t* at = std::lower_bound(values_, values_ + count_, value);
+  uintptr_t* at = Find(value);
   if (at == values_ + count_ || *at != value) return false;
-  std::memmove(at, at + 1, (values_ + count_ - at - 1) * sizeof(uintptr_t));
-  --count_;
+  Erase(at);
+  return true;
+}
+
+bool ModuleLedger::Replace(uintptr_t old_value, uintptr_t value) noexcept {
+  ExclusiveLock lock(&lock_);
+  uintptr_t* at = Find(old_value);
+  if (at == values_ + count_ || *at != old_value) return false;
+  Erase(at);
+  at = Find(value);
+  if (at == values_ + count_ || *at != value) Insert(at, value);
   return true;
 }
 
@@ -61,5 +84,5 @@ void ModuleLedger::TakeAll(void (*give_back)(uintptr_t value)) noexcept {
     capacity_ = 0;
   }
   for (size_t i = 0; i < count; ++i) give_back(values[i]);
-  std::free(values);
+  __real_free(values);
 }
