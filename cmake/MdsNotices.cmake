@@ -2,7 +2,7 @@
 # component the shipped files link or compile in (read from link maps).
 set(MDS_SHIPPED_TARGETS vedurimds mds_host lpr_server mds_sample_host)
 if(WIN32)
-  set(notices_tree win32)
+  set(notices_tree ${MDS_WINDOWS_TREE})
 else()
   set(notices_tree linux)
 endif()

@@ -26,7 +26,7 @@ if(WIN32)
   install(FILES ${PROJECT_SOURCE_DIR}/doc/WINDOWS.md DESTINATION doc)
   set(mds_doc_dir .)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_SYSTEM_NAME win32)
+  set(CPACK_SYSTEM_NAME ${MDS_WINDOWS_TREE})
 else()
   include(GNUInstallDirs)
   install(TARGETS vedurimds LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
@@ -71,6 +71,41 @@ set(CPACK_PACKAGE_VENDOR ${MDS_VENDOR})
 set(CPACK_PACKAGE_FILE_NAME
     "${CPACK_PACKAGE_NAME}-${CPACK_PACKAGE_VERSION}-${CPACK_SYSTEM_NAME}")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# Debug information stays in the build tree.
+# The zip's files are stripped: the DLL's debug information goes to the
+# symbols archive below.
 set(CPACK_STRIP_FILES ON)
+
+# What a crash dump inside the DLL is read with, in an archive of its own
+# beside the zip: the link map, and the DWARF of the very link whose stripped
+# DLL the zip ships. No Windows debugger reads this toolchain's DWARF, so the
+# map carries the addresses and llvm-symbolizer the source lines.
+if(WIN32 AND MDS_PACKAGED_BUILD)
+  find_program(MDS_OBJCOPY ${MINGW_PREFIX}-objcopy REQUIRED)
+  find_program(MDS_OBJDUMP ${MINGW_PREFIX}-objdump REQUIRED)
+  find_program(MDS_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-14 REQUIRED)
+  set(symbols_name ${CPACK_PACKAGE_FILE_NAME}-symbols)
+  set(symbols_dir ${PROJECT_BINARY_DIR}/symbols)
+  set(MDS_SYMBOLS_ARCHIVE ${PROJECT_BINARY_DIR}/${symbols_name}.zip)
+  get_target_property(dll_dir vedurimds BINARY_DIR)
+  add_custom_command(OUTPUT ${MDS_SYMBOLS_ARCHIVE}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${symbols_dir}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${symbols_dir}/${symbols_name}
+    COMMAND ${MDS_OBJCOPY} --only-keep-debug $<TARGET_FILE:vedurimds>
+            ${symbols_dir}/${symbols_name}/vedurimds.debug
+    COMMAND ${CMAKE_COMMAND} -E copy ${dll_dir}/vedurimds.map
+            ${symbols_dir}/${symbols_name}/
+    COMMAND ${CMAKE_COMMAND} -E chdir ${symbols_dir} ${CMAKE_COMMAND} -E tar cf
+            ${MDS_SYMBOLS_ARCHIVE} --format=zip ${symbols_name}
+    DEPENDS vedurimds
+    COMMENT "Packing the DLL's symbols")
+  add_custom_target(symbols ALL DEPENDS ${MDS_SYMBOLS_ARCHIVE})
+  add_test(NAME symbols_describe_the_shipped_dll
+           COMMAND ${CMAKE_COMMAND} -DARCHIVE=${MDS_SYMBOLS_ARCHIVE}
+                   -DDLL=$<TARGET_FILE:vedurimds> -DSTRIP=${CMAKE_STRIP}
+                   -DOBJDUMP=${MDS_OBJDUMP} -DSYMBOLIZER=${MDS_SYMBOLIZER}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/check_symbols.cmake)
+  set_tests_properties(symbols_describe_the_shipped_dll PROPERTIES
+                       LABELS unit)
+endif()
+
 include(CPack)

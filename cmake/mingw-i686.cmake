@@ -1,27 +1,4 @@
-# Cross-compiling for 32-bit Windows with Debian's mingw-w64 (posix threads,
-# so the C++ runtime has std::thread and std::mutex).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(MINGW_PREFIX i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
-set(CMAKE_AR ${MINGW_PREFIX}-ar CACHE FILEPATH "")
-set(CMAKE_RANLIB ${MINGW_PREFIX}-ranlib CACHE FILEPATH "")
-set(CMAKE_STRIP ${MINGW_PREFIX}-strip CACHE FILEPATH "")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-# BOTH: the static APR of the build tree lies outside the mingw root.
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Test programs run under wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine CACHE STRING "")
-
-# The C, C++ and thread runtimes go inside every program and DLL, which then
-# import only what Windows itself ships.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+# 32-bit Windows: x86 hosts, wine's 32-bit loader.
+set(MDS_MINGW_ARCH i686)
+set(MDS_WINE wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw.cmake)

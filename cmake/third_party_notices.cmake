@@ -1,4 +1,4 @@
-# cmake -DMODE=write|check -DTREE=win32|linux -DNOTICES=FILE
+# cmake -DMODE=write|check -DTREE=win32|win64|linux -DNOTICES=FILE
 #       [-DAPR_NOTICE_DIR=DIR] [-DMAPS=A.map;B.map] -P third_party_notices.cmake
 # write: THIRD-PARTY-NOTICES from the installed Debian packages' copyright
 #   files (APR for Windows from the source it was built from).
@@ -12,14 +12,16 @@
 set(components APR MINGW GCC GLIBC LINUX CLI11 JSON)
 set(APR_title "Apache Portable Runtime (APR)")
 set(APR_packages "^libapr1-dev$")
-set(APR_files "/deps/win32/prefix/")  # the static APR built for Windows
+set(APR_files "/deps/win(32|64)/prefix/")  # the static APR built for Windows
 set(APR_linux libapr1-dev)
 set(MINGW_title "mingw-w64 runtime and winpthreads")
-set(MINGW_packages "^mingw-w64-(common|i686-dev)$")
+set(MINGW_packages "^mingw-w64-(common|i686-dev|x86-64-dev)$")
 set(MINGW_win32 mingw-w64-i686-dev)
+set(MINGW_win64 mingw-w64-x86-64-dev)
 set(GCC_title "GCC runtime libraries (libstdc++, libgcc), with the GCC Runtime Library Exception")
-set(GCC_packages "^(libstdc\\+\\+-[0-9]+-dev|libgcc-[0-9]+-dev|(gcc|g\\+\\+)-mingw-w64-i686-posix)$")
+set(GCC_packages "^(libstdc\\+\\+-[0-9]+-dev|libgcc-[0-9]+-dev|(gcc|g\\+\\+)-mingw-w64-(i686|x86-64)-posix)$")
 set(GCC_win32 g++-mingw-w64-i686-posix)
+set(GCC_win64 g++-mingw-w64-x86-64-posix)
 set(GCC_linux libstdc++-12-dev)
 set(GLIBC_title "GNU C Library (start-up files and headers)")
 set(GLIBC_packages "^libc6-dev$")
@@ -30,10 +32,12 @@ set(LINUX_linux linux-libc-dev)
 set(CLI11_title "CLI11")
 set(CLI11_packages "^libcli11-dev$")
 set(CLI11_win32 libcli11-dev)
+set(CLI11_win64 libcli11-dev)
 set(CLI11_linux libcli11-dev)
 set(JSON_title "JSON for Modern C++ (nlohmann-json)")
 set(JSON_packages "^nlohmann-json3-dev$")
 set(JSON_win32 nlohmann-json3-dev)
+set(JSON_win64 nlohmann-json3-dev)
 set(JSON_linux nlohmann-json3-dev)
 
 function(package_version package out)
@@ -48,7 +52,7 @@ endfunction()
 function(write_notices)
   set(text "Third-party notices\n\nWhat is linked or compiled into the files of this package, and the notices\nits authors ask to be passed on.\n")
   foreach(c IN LISTS components)
-    if(c STREQUAL "APR" AND TREE STREQUAL "win32")
+    if(c STREQUAL "APR" AND TREE MATCHES "^win")
       set(sources ${APR_NOTICE_DIR}/LICENSE ${APR_NOTICE_DIR}/NOTICE)
       set(origin "the APR source the library was built from")
     elseif(DEFINED ${c}_${TREE})

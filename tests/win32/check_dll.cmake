@@ -1,5 +1,6 @@
 # Fails unless DLL exports exactly CreatePluginModel and ReleasePluginModel by
-# name and imports nothing but the functions the allow-list IMPORTS names.
+# name and imports nothing but the functions the allow-list IMPORTS names for
+# the width TREE (win32, win64).
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL}
                 OUTPUT_VARIABLE dump RESULT_VARIABLE result)
@@ -45,10 +46,14 @@ endif()
 file(STRINGS ${IMPORTS} allowed_lines REGEX "^[^#]")
 set(allowed "")
 foreach(line IN LISTS allowed_lines)
-  string(REGEX REPLACE "^([^ ]+) (.+)$" "\\1" name_dll "${line}")
-  string(REGEX REPLACE "^([^ ]+) (.+)$" "\\2" name "${line}")
-  string(TOUPPER "${name_dll}" name_dll)
-  list(APPEND allowed "${name_dll} ${name}")
+  if(NOT line MATCHES "^([^ ]+) ([^ ]+)( (win32|win64))?$")
+    message(FATAL_ERROR "not a 'DLL FUNCTION [WIDTH]' line: ${line}")
+  endif()
+  if(CMAKE_MATCH_4 AND NOT CMAKE_MATCH_4 STREQUAL TREE)
+    continue()
+  endif()
+  string(TOUPPER "${CMAKE_MATCH_1}" name_dll)
+  list(APPEND allowed "${name_dll} ${CMAKE_MATCH_2}")
 endforeach()
 
 set(refused "")

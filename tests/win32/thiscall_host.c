@@ -1,7 +1,8 @@
 /*
  * A host as a Microsoft-compiled program sees vedurimds.dll: it knows no C++
  * class of ours, binds the two exports by name, reads the table of the object
- * it gets, calls slot p as thiscall and reads records at fixed byte offsets.
+ * it gets, calls slot p as thiscall (on x64, the one convention there is)
+ * and reads records at fixed byte offsets.
  * Usage: thiscall_host PORT [loss|wrap], PORT being a substitute server on
  * 127.0.0.1 that sends plates for channel numbers 1, 2 and 3; with "loss" the
  * server drops every connection after a few messages, and the model must
@@ -18,7 +19,11 @@
 #include <string.h>
 #include <winsock2.h> /* brings windows.h, in the order Winsock needs */
 
+#if defined(_WIN64)
+#define THISCALL
+#else
 #define THISCALL __attribute__((thiscall))
+#endif
 
 typedef void* (*CreateFn)(void);
 typedef bool (*ReleaseFn)(void* model);
@@ -71,16 +76,18 @@ enum {
   kGetNotifyCodeCount = 45,
 };
 
-/* Record sizes and offsets for 4-byte pointers. */
+/* Record sizes and offsets: a field after a pointer moves by what the
+ * pointer grows beyond 4 bytes. */
 enum {
+  kPtrGrowth = sizeof(void*) - 4,
   kModelInfoSize = 937,
   kVersionAt = 65,
-  kPropDescSize = 140,
+  kPropDescSize = 140 + kPtrGrowth,
   kPropKindAt = 132,
   kPropDetailsAt = 136,
   kLineEditTextAt = 8,
   kChannelDescListAt = 68,
-  kChannelDescCountAt = 72,
+  kChannelDescCountAt = 72 + kPtrGrowth,
   kValueSize = 322,
   kValueAt = 65,
 };

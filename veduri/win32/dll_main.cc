@@ -15,10 +15,14 @@
 //   thread runtime's slot, one of the process's 1088, and the locks the
 //   runtime makes once and never destroys (the thread-key lock of the first
 //   throw, whose condition holds two semaphores);
-// - libstdc++'s emergency pool for exceptions thrown when the heap runs out.
+// - libstdc++'s emergency pool for exceptions thrown when the heap runs out;
+// - last, every heap block the module's code took and still holds: the
+//   thread runtime keeps the records of ended threads for reuse and never
+//   frees them, nor the locks it makes at a static lock's first use (the
+//   guard of a function's static among them), nor its table of threads.
 // The host's slots, handles and blocks are never touched. Other host
-// threads that called into the library keep their record's memory and
-// thread handle until the process ends.
+// threads that called into the library keep their thread handle until the
+// process ends.
 #include <windows.h>
 
 #include <cstdlib>
@@ -56,8 +60,8 @@ void DetachCurrentThread(HINSTANCE instance) {
 void GiveBackRuntimes() {
   if (g_unloading == nullptr) return;
   DetachCurrentThread(g_unloading);
-  GiveBackRecordedImports();
   __gnu_cxx::__freeres();
+  GiveBackRecordedImports();
 }
 
 // Among the C initializers, which run before the constructors: exit

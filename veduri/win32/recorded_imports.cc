@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdint>
 
+#include "veduri/win32/crt_heap.h"
 #include "veduri/win32/module_ledger.h"
 
 // The symbols of one import as ld --wrap=IMPORT names them: the module's
@@ -45,8 +47,19 @@ namespace {
 
 ModuleLedger g_slots;
 ModuleLedger g_handles;
+ModuleLedger g_blocks;
 
-uintptr_t Key(HANDLE handle) { return reinterpret_cast<uintptr_t>(handle); }
+uintptr_t Key(const void* pointer) {
+  return reinterpret_cast<uintptr_t>(pointer);
+}
+
+// Like a handle, a block the ledger could not record is given back again.
+void* RecordedBlock(void* block) {
+  if (block == nullptr || g_blocks.Record(Key(block))) return block;
+  __real_free(block);
+  errno = ENOMEM;
+  return nullptr;
+}
 
 // A handle the ledger could not record is closed again: the caller sees the
 // failure the system reports when it has no memory.
@@ -99,6 +112,8 @@ BOOL WINAPI RecordedCloseHandle(HANDLE handle) {
   return real_close_handle(handle);
 }
 
+void FreeBlock(uintptr_t block) { __real_free(reinterpret_cast<void*>(block)); }
+
 void FreeSlot(uintptr_t slot) { real_tls_free(static_cast<DWORD>(slot)); }
 
 void CloseRecordedHandle(uintptr_t handle) {
@@ -124,7 +139,46 @@ const CreateSemaphoreFn wrapped_create_semaphore = &RecordedCreateSemaphore;
 const CloseHandleFn wrapped_close_handle = &RecordedCloseHandle;
 }  // extern "C"
 
+// The heap's calls, by their own names: the module's code calls the C
+// runtime's heap through the import library's jumps, never through the
+// import entries.
+extern "C" {
+
+void* __wrap_malloc(size_t size) { return RecordedBlock(__real_malloc(size)); }
+
+void* __wrap_calloc(size_t count, size_t size) {
+  return RecordedBlock(__real_calloc(count, size));
+}
+
+char* __wrap__strdup(const char* text) {
+  return static_cast<char*>(RecordedBlock(__real__strdup(text)));
+}
+
+// The module's free frees only a block it took.
+void __wrap_free(void* block) {
+  if (block != nullptr && g_blocks.Forget(Key(block))) __real_free(block);
+}
+
+void* __wrap_realloc(void* block, size_t size) {
+  if (block == nullptr) return __wrap_malloc(size);
+  if (size == 0) {  // the runtime frees the block
+    __wrap_free(block);
+    return nullptr;
+  }
+  // Kept under a value no allocation can be handed while the block moves.
+  if (!g_blocks.Replace(Key(block), Key(block) | 1)) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  void* moved = __real_realloc(block, size);
+  g_blocks.Replace(Key(block) | 1, Key(moved == nullptr ? block : moved));
+  return moved;
+}
+
+}  // extern "C"
+
 void GiveBackRecordedImports() {
   g_handles.TakeAll(&CloseRecordedHandle);
   g_slots.TakeAll(&FreeSlot);
+  g_blocks.TakeAll(&FreeBlock);
 }
