@@ -2,15 +2,8 @@
 # Installs the tree as the packages get it (stripped) into a folder of its
 # own and fails when a shipped file still holds PATH: a program copied away
 # from its build must not fall back to this machine's folders.
-set(root ${BUILD}/install-check)
-file(REMOVE_RECURSE ${root})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${root}
-                        --strip
-                OUTPUT_QUIET RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the install into ${root} failed")
-endif()
-file(GLOB_RECURSE shipped ${root}/*)
+include(${CMAKE_CURRENT_LIST_DIR}/install_shipped.cmake)
+mds_install_shipped(install-check *)
 set(holding 0)
 foreach(file IN LISTS shipped)
   file(STRINGS ${file} hits REGEX "${FORBIDDEN}")

@@ -3,17 +3,8 @@
 # unless every shipped .exe and .dll says Windows 6.0 (Vista) as its oldest
 # system and subsystem: what the DLL calls first came with Vista, and an
 # older Windows must refuse the file by its header, not fail at a call.
-set(root ${BUILD}/install-pe-check)
-file(REMOVE_RECURSE ${root})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${root}
-                OUTPUT_QUIET RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the install into ${root} failed")
-endif()
-file(GLOB_RECURSE shipped ${root}/*.exe ${root}/*.dll)
-if(NOT shipped)
-  message(FATAL_ERROR "no .exe or .dll in ${root}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/install_shipped.cmake)
+mds_install_shipped(install-pe-check *.exe *.dll)
 set(older 0)
 foreach(file IN LISTS shipped)
   execute_process(COMMAND ${OBJDUMP} -p ${file} OUTPUT_VARIABLE dump
