@@ -15,24 +15,37 @@
 
 namespace {
 
-// A loopback port nobody listens on right now.
-uint16_t FreePort() {
-  ScopedFd fd(socket(AF_INET, SOCK_STREAM, 0));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (!fd.valid() ||
-      bind(fd.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      getsockname(fd.get(), reinterpret_cast<sockaddr*>(&address), &length) !=
-          0) {
-    return 0;
+// A loopback port bound and never listened on, until the server is to take
+// it: connections to it are refused, and in the meantime no other test's
+// socket can take it, nor the plug-in's own source port (a client whose
+// source port is the one it dials connects to itself).
+class HeldPort {
+ public:
+  // Close-on-exec: the programs the test starts must not hold it too.
+  HeldPort() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    if (fd_.valid() &&
+        bind(fd_.get(), reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        getsockname(fd_.get(), reinterpret_cast<sockaddr*>(&address),
+                    &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
   }
-  return ntohs(address.sin_port);
-}
+
+  uint16_t port() const { return port_; }
+  void Release() { fd_.Reset(); }
+
+ private:
+  ScopedFd fd_;
+  uint16_t port_ = 0;
+};
 
 TEST(MdsHostRetrySlowTest, ShowsAFailedRetryThenRunsOnceTheServerListens) {
-  const uint16_t port = FreePort();
+  HeldPort held;
+  const uint16_t port = held.port();
   ASSERT_NE(port, 0);
   const std::string server = "127.0.0.1:" + std::to_string(port);
   ChildProcess host;
@@ -50,6 +63,7 @@ TEST(MdsHostRetrySlowTest, ShowsAFailedRetryThenRunsOnceTheServerListens) {
                          "Failed to connect to target VED URI.\"\n",
                          15000))
       << host.out();
+  held.Release();
   ChildProcess lpr;
   ASSERT_TRUE(lpr.Start(LPR_SERVER_PATH,
                         {"--port", std::to_string(port), "--channels", "1",
