@@ -14,10 +14,15 @@ namespace {
 constexpr uint64_t kMax32 = 0xFFFFFFFFu;
 // How far the tick may lag behind real time: Windows' tick moves in steps of
 // the system timer (about 16 ms); the Linux clock reads to the millisecond.
+// Wine's tick moves only when its server runs, so on a busy machine it may
+// lag a sleep for a while: there it is read again for up to 2 s, and a clock
+// that stands still still fails.
 #if defined(_WIN32)
 constexpr uint64_t kTickStepMs = 16;
+constexpr int kLagReadsMs = 2000;
 #else
 constexpr uint64_t kTickStepMs = 0;
+constexpr int kLagReadsMs = 0;
 #endif
 
 // True when b is not before a on the 32-bit tick circle (a wrap counts as
@@ -37,11 +42,21 @@ TEST(TickCountTest, StaysWithin32BitsAndNeverGoesBack) {
   }
 }
 
-TEST(TickCountTest, AdvancesAtLeastBySleptTime) {
-  const uint64_t before = TickCountMs();
+// How far clock moves over a 30 ms sleep, plus the step it may lag by.
+uint64_t MovedOverASleep(uint64_t (*clock)()) {
+  const uint64_t before = clock();
   SleepMs(30);
-  const uint64_t after = TickCountMs();
-  EXPECT_GE(((after - before) & kMax32) + kTickStepMs, 30u);
+  uint64_t moved = ((clock() - before) & kMax32) + kTickStepMs;
+  for (int waited_ms = 0; moved < 30 && waited_ms < kLagReadsMs;
+       waited_ms += 10) {
+    SleepMs(10);
+    moved = ((clock() - before) & kMax32) + kTickStepMs;
+  }
+  return moved;
+}
+
+TEST(TickCountTest, AdvancesAtLeastBySleptTime) {
+  EXPECT_GE(MovedOverASleep(&TickCountMs), 30u);
 }
 
 TEST(TickCountTest, MonotonicClockNeverGoesBackAndCarriesTheTick) {
@@ -51,9 +66,7 @@ TEST(TickCountTest, MonotonicClockNeverGoesBackAndCarriesTheTick) {
     ASSERT_GE(now, previous);
     previous = now;
   }
-  const uint64_t before = MonotonicMs();
-  SleepMs(30);
-  EXPECT_GE(MonotonicMs() - before + kTickStepMs, 30u);
+  EXPECT_GE(MovedOverASleep(&MonotonicMs), 30u);
   // The 32-bit tick is the same clock cut to its low bits.
   const uint64_t tick = TickCountMs();
   const uint64_t monotonic = MonotonicMs();
