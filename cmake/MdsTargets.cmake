@@ -4,11 +4,14 @@ target_compile_options(mds_warnings INTERFACE
   -Wall -Wextra -Wshadow -Woverloaded-virtual
   $<$<CXX_COMPILER_ID:Clang>:-Wthread-safety>)
 
-# mds_add_test(NAME name SOURCES ... LIBS ... [SLOW])
+# mds_add_test(NAME name SOURCES ... LIBS ... [SLOW] [ALONE case ...])
 # One GoogleTest program; each case becomes its own ctest entry so that
-# slow cases run in parallel. SLOW adds the ctest label "slow".
+# slow cases run in parallel. SLOW adds the ctest label "slow". Under an
+# emulator, where a process start is dear, the program is one entry, but
+# each ALONE case (Suite.Case) gets an entry of its own beside it, so that
+# the longest cases do not wait for each other.
 function(mds_add_test)
-  cmake_parse_arguments(T "SLOW" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "NAME" "SOURCES;LIBS;ALONE" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest
                         GTest::gtest_main mds_warnings)
@@ -17,9 +20,19 @@ function(mds_add_test)
     set(labels slow)
   endif()
   if(CMAKE_CROSSCOMPILING)
-    # Under an emulator a process start is dear: one entry per program.
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES LABELS ${labels} TIMEOUT 600)
+    set(entries ${T_NAME})
+    foreach(case IN LISTS T_ALONE)
+      add_test(NAME ${T_NAME}.${case} COMMAND ${T_NAME} --gtest_filter=${case})
+      list(APPEND entries ${T_NAME}.${case})
+    endforeach()
+    # The program's own entry runs every case no ALONE entry runs.
+    set(rest "")
+    if(T_ALONE)
+      list(JOIN T_ALONE ":" alone)
+      set(rest --gtest_filter=-${alone})
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${rest})
+    set_tests_properties(${entries} PROPERTIES LABELS ${labels} TIMEOUT 600)
     return()
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
