@@ -11,7 +11,7 @@ struct ProcessUsage {
   // Those of the calling thread alone, so that a measuring thread can leave
   // its own wake-ups out of the figure.
   int64_t own_context_switches = 0;
-  int64_t rss_kib = 0;           // VmRSS
+  int64_t rss_kib = 0;  // VmRSS
   int64_t threads = 0;
 };
 

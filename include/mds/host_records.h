@@ -161,8 +161,7 @@ static_assert(offsetof(MetadataSchema, fieldCount) ==
 static_assert(offsetof(MetadataSchema, fields) == 88 + mds_layout::kPtrGrowth,
               "MetadataSchema");
 
-static_assert(sizeof(PropertyDescriptionRecord) ==
-                  140 + mds_layout::kPtrGrowth,
+static_assert(sizeof(PropertyDescriptionRecord) == 140 + mds_layout::kPtrGrowth,
               "PropertyDescriptionRecord layout");
 static_assert(offsetof(PropertyDescriptionRecord, label) == 65, "PropDesc");
 static_assert(offsetof(PropertyDescriptionRecord, flag) == 130, "PropDesc");
@@ -199,6 +198,7 @@ static_assert(offsetof(ChannelTypeDescriptionRecord, descriptionCount) ==
               "ChannelTypeDescriptionRecord");
 
 static_assert(sizeof(PropertyValueRecord) == 322, "PropertyValueRecord layout");
-static_assert(offsetof(PropertyValueRecord, value) == 65, "PropertyValueRecord");
+static_assert(offsetof(PropertyValueRecord, value) == 65,
+              "PropertyValueRecord");
 
 #endif  // MDS_HOST_RECORDS_H_

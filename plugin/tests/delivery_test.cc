@@ -70,7 +70,8 @@ TEST_F(DeliveryTest, LostMarkerAsAMessageIsOrdinaryTextAndStopsNothing) {
   DeliverMessage(kConnectionLostMarker,
                  static_cast<int>(std::strlen(kConnectionLostMarker)),
                  model_.get());
-  ASSERT_TRUE(model_->PostRequestForTest(42, true));  // a cycle after the delivery
+  // A cycle after the delivery.
+  ASSERT_TRUE(model_->PostRequestForTest(42, true));
   EXPECT_EQ(State(), kModelRunning);
   EXPECT_EQ(log_.Count("OnStop"), 1);
 }

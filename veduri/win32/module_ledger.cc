@@ -34,7 +34,9 @@ size_t Home(uintptr_t value, size_t capacity) {
 
 size_t ModuleLedger::Find(uintptr_t value) const noexcept {
   size_t at = Home(value, capacity_);
-  while (slots_[at] != 0 && slots_[at] != value) at = (at + 1) & (capacity_ - 1);
+  while (slots_[at] != 0 && slots_[at] != value) {
+    at = (at + 1) & (capacity_ - 1);
+  }
   return at;
 }
 

@@ -71,14 +71,12 @@ TEST(ModuleLedgerTest, AnswersAsASetThroughGrowthAndRemovals) {
         ASSERT_EQ(ledger.Forget(value), held) << value;
         expected.erase(value);
       } else {
+        // A move onto a value already held merges the two, as in a set.
         const uintptr_t moved = any_value();
-        const bool replaced = held && (moved == value || !expected.count(moved));
-        if (!held || replaced) {
-          ASSERT_EQ(ledger.Replace(value, moved), held) << value;
-          if (held) {
-            expected.erase(value);
-            expected.insert(moved);
-          }
+        ASSERT_EQ(ledger.Replace(value, moved), held) << value;
+        if (held) {
+          expected.erase(value);
+          expected.insert(moved);
         }
       }
     }
