@@ -15,7 +15,18 @@ add_custom_command(OUTPUT ${MDS_NOTICES}
           -P ${notices_script}
   DEPENDS ${notices_script}
   COMMENT "Writing THIRD-PARTY-NOTICES")
-add_custom_target(third_party_notices ALL DEPENDS ${MDS_NOTICES})
+# The Debian form of the notices: our own line, then the notices.
+set(MDS_DEBIAN_COPYRIGHT ${PROJECT_BINARY_DIR}/copyright)
+add_custom_command(OUTPUT ${MDS_DEBIAN_COPYRIGHT}
+  COMMAND ${CMAKE_COMMAND} -DNOTICES=${MDS_NOTICES}
+          -DCOPYRIGHT=${MDS_DEBIAN_COPYRIGHT}
+          "-DTITLE=${PROJECT_NAME} ${PROJECT_VERSION}: ${MDS_PRODUCT_NAME}"
+          "-DOWN=${MDS_COPYRIGHT}"
+          -P ${PROJECT_SOURCE_DIR}/cmake/debian_copyright.cmake
+  DEPENDS ${MDS_NOTICES} ${PROJECT_SOURCE_DIR}/cmake/debian_copyright.cmake
+  COMMENT "Writing the Debian copyright file" VERBATIM)
+add_custom_target(third_party_notices ALL
+                  DEPENDS ${MDS_NOTICES} ${MDS_DEBIAN_COPYRIGHT})
 
 # Only a tree built as the packages are is checked: sanitizers and debug
 # builds compile in runtimes and source paths that no package ships.

@@ -23,7 +23,6 @@ if(WIN32)
   if(TARGET mds_sample_host)
     install(TARGETS mds_sample_host RUNTIME DESTINATION .)
   endif()
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/WINDOWS.md DESTINATION doc)
   set(mds_doc_dir .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME ${MDS_WINDOWS_TREE})
@@ -36,6 +35,8 @@ else()
     endif()
   endforeach()
   set(mds_doc_dir ${CMAKE_INSTALL_DOCDIR})
+  # share/doc/vedurimds/copyright, where Debian keeps a package's notices.
+  install(FILES ${MDS_DEBIAN_COPYRIGHT} DESTINATION ${mds_doc_dir})
   # The .deb's dependencies are those dpkg-shlibdeps reads off the binaries.
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
@@ -46,11 +47,14 @@ else()
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
       "VED URI metadata plug-in, its host stand-in and substitute server")
 endif()
-# What both packages carry besides the binaries: the notes, the notices and
-# the sample host's source.
+# What both packages carry besides the binaries: the notes and every
+# document they link, the notices and the sample host's source.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${MDS_NOTICES}
         DESTINATION ${mds_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/doc/CHANGES.md
+              ${PROJECT_SOURCE_DIR}/doc/WINDOWS.md
+              ${PROJECT_SOURCE_DIR}/doc/TESTING.md
+              ${PROJECT_SOURCE_DIR}/doc/BENCHMARKS.md
         DESTINATION ${mds_doc_dir}/doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/sample_host.cc
               ${PROJECT_SOURCE_DIR}/examples/plugin_library.h
@@ -62,6 +66,16 @@ if(MDS_PACKAGED_BUILD)
                    -DFORBIDDEN=${PROJECT_SOURCE_DIR}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_install.cmake)
   set_tests_properties(shipped_files_hold_no_build_path PROPERTIES
+                       LABELS unit)
+  # The Linux package's README gives a build line for the sample; the
+  # Windows one names Microsoft's compiler, which is not here.
+  if(NOT WIN32)
+    set(docs_sample -DSAMPLE=ON)
+  endif()
+  add_test(NAME shipped_documents_link_only_shipped_files
+           COMMAND ${CMAKE_COMMAND} -DBUILD=${PROJECT_BINARY_DIR} ${docs_sample}
+                   -P ${PROJECT_SOURCE_DIR}/cmake/check_docs.cmake)
+  set_tests_properties(shipped_documents_link_only_shipped_files PROPERTIES
                        LABELS unit)
 endif()
 

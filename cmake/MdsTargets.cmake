@@ -35,7 +35,10 @@ function(mds_add_test)
     set_tests_properties(${entries} PROPERTIES LABELS ${labels} TIMEOUT 600)
     return()
   endif()
-  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST
+  # A parameter's index, not its printed bytes, ends a case's name, so that
+  # ctest's lines keep a readable width; a failure's output still shows the
+  # value.
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES LABELS ${labels} TIMEOUT 300)
 endfunction()
 
@@ -96,4 +99,15 @@ function(mds_version_resource target description)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc}.in @ONLY)
   file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
   target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# mds_add_version_test(PROGRAM [ARGS...])
+# PROGRAM --version ARGS prints its name and the build's one version first.
+function(mds_add_version_test program)
+  string(REPLACE "." "[.]" version "${PROJECT_VERSION}")
+  add_test(NAME ${program}_version
+           COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${program}>
+                   --version ${ARGN})
+  set_tests_properties(${program}_version PROPERTIES LABELS unit TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "(^|\n)${program} ${version}( |\n)")
 endfunction()

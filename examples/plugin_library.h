@@ -38,7 +38,7 @@ class PluginLibrary {
   bool Load(const char* path) {
 #ifdef _WIN32
     handle_ = LoadLibraryA(path);
-    if (handle_ == nullptr) return Failed(SystemMessage(GetLastError()));
+    if (handle_ == nullptr) return Failed(SystemMessage(GetLastError(), path));
     create = reinterpret_cast<CreatePluginModelFn>(reinterpret_cast<void (*)()>(
         GetProcAddress(handle_, "CreatePluginModel")));
     release =
@@ -72,8 +72,10 @@ class PluginLibrary {
   }
 
 #ifdef _WIN32
-  // The system's text for the code, then the code, which a search needs.
-  static std::string SystemMessage(DWORD code) {
+  // The system's text for the code, then the code, which a search needs;
+  // a text such as "%1 is not a valid Win32 application." names the file
+  // through its insert, which is filled here.
+  static std::string SystemMessage(DWORD code, const std::string& path) {
     char text[512] = {0};
     DWORD length = FormatMessageA(
         FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -83,8 +85,12 @@ class PluginLibrary {
             text[length - 1] == ' ')) {
       --length;
     }
-    return std::string(text, length) + " (Windows error " +
-           std::to_string(code) + ")";
+    std::string message(text, length);
+    for (size_t at = message.find("%1"); at != std::string::npos;
+         at = message.find("%1", at + path.size())) {
+      message.replace(at, 2, path);
+    }
+    return message + " (Windows error " + std::to_string(code) + ")";
   }
 #endif
 

@@ -2,7 +2,8 @@
 // starts it, prints plates and notification codes, then stops, closes and
 // releases the model.
 //   mds_sample_host [HOST [PORT [PLATES [LIBRARY]]]]
-// (defaults: 127.0.0.1, 7000, 5 plates, the plug-in beside the program).
+// (defaults: 127.0.0.1, 7000, 5 plates, the plug-in beside the program);
+//   mds_sample_host --version [LIBRARY]   the plug-in's version.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -51,9 +52,28 @@ void Fill(PropertyValueRecord* record, const char* name,
   std::snprintf(record->value, sizeof(record->value), "%s", value.c_str());
 }
 
+// The version is the model's own: the package and the plug-in carry one.
+int PrintVersion(const char* path) {
+  PluginLibrary library;
+  if (!library.Load(path)) {
+    std::fprintf(stderr, "cannot load %s: %s\n", path, library.error().c_str());
+    return 1;
+  }
+  IPluginModel2* model = library.create();
+  ModelInfo info = {};
+  const bool known = model != nullptr && model->GetModelInfo(&info);
+  if (model != nullptr) library.release(model);
+  if (!known) return 1;
+  std::printf("mds_sample_host %s (plug-in %s)\n", info.version, info.id);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--version") {
+    return PrintVersion(argc > 2 ? argv[2] : PluginLibrary::kDefaultPath);
+  }
   const std::string host = argc > 1 ? argv[1] : "127.0.0.1";
   const std::string port = argc > 2 ? argv[2] : "7000";
   const int wanted = argc > 3 ? std::atoi(argv[3]) : 5;

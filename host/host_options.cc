@@ -124,6 +124,7 @@ std::unique_ptr<CommandLine> HostCommandLine(HostOptions* o,
       "A stand-in host for the metadata plug-in: loads the library, "
       "configures a\nmodel with its server and plate channels, starts it "
       "and prints every message\nand notification code it delivers.");
+  line->AddVersionFlag();
   line->SetFooter(Footer(library));
   line->Add("--library", "PATH", "the plug-in shared library to load",
             [o](const std::string& v, std::string* e) {

@@ -14,6 +14,7 @@
 #include "host/plugin_output.h"
 #include "host/start_watcher.h"
 #include "host/status_line.h"
+#include "tools/cli_args.h"
 #include "tools/stop_signal.h"
 #include "tools/terminal.h"
 
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
   switch (ParseHostArgs(args, default_plugin, &options, &error)) {
     case ParseOutcome::kHelp:
       std::fputs(HostHelpText(default_plugin).c_str(), stdout);
+      return 0;
+    case ParseOutcome::kVersion:
+      std::printf("mds_host %s\n", ProgramVersion());
       return 0;
     case ParseOutcome::kError:
       return Fail(nullptr, kExitBadArgument, error);

@@ -6,6 +6,7 @@
 
 #include "server/server_args.h"
 #include "server/substitute_server.h"
+#include "tools/cli_args.h"
 #include "tools/stop_signal.h"
 #include "tools/utc_time.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char** argv) {
   switch (ParseServerArgs(args, &options, &error)) {
     case ParseOutcome::kHelp:
       std::fputs(ServerHelpText().c_str(), stdout);
+      return 0;
+    case ParseOutcome::kVersion:
+      std::printf("lpr_server %s\n", ProgramVersion());
       return 0;
     case ParseOutcome::kError:
       std::fprintf(stderr, "lpr_server: %s\n", error.c_str());

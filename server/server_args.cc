@@ -64,6 +64,7 @@ std::unique_ptr<CommandLine> ServerCommandLine(ServerProgramOptions* o,
       "an IPv4\nloopback address and pushes <OMSG>...</OMSG> plate messages "
       "and WatchDog\nkeep-alives to every client. Stops at its count or "
       "duration, or on Ctrl-C.");
+  line->AddVersionFlag();
   SubstituteServerOptions* s = &o->server;
   FeedOptions* f = &s->feed;
   WriteShape* w = &s->shape;

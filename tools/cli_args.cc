@@ -45,6 +45,13 @@ CLI::Option* CommandLine::Add(const std::string& name,
   return option;
 }
 
+const char* ProgramVersion() { return MDS_VERSION; }
+
+void CommandLine::AddVersionFlag() {
+  app_.set_version_flag("--version", ProgramVersion(),
+                        "print the version and exit");
+}
+
 CLI::Option* CommandLine::AddFlag(const std::string& name,
                                   const std::string& help, bool* target) {
   return app_.add_flag(name, *target, help);
@@ -57,6 +64,8 @@ ParseOutcome CommandLine::Parse(const std::vector<std::string>& args,
     app_.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     return ParseOutcome::kHelp;
+  } catch (const CLI::CallForVersion&) {
+    return ParseOutcome::kVersion;
   } catch (const CLI::ParseError& e) {
     *error = e.what();
     return ParseOutcome::kError;

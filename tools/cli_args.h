@@ -12,7 +12,10 @@
 #include <utility>
 #include <vector>
 
-enum class ParseOutcome { kRun, kHelp, kError };
+enum class ParseOutcome { kRun, kHelp, kVersion, kError };
+
+// The version of the build, which the model reports too ("2.3.1.0").
+const char* ProgramVersion();
 
 class CommandLine {
  public:
@@ -38,10 +41,14 @@ class CommandLine {
                               const std::string& value_name,
                               const std::string& help, int64_t min, int64_t max,
                               T* target);
+  // --version: Parse gives kVersion, and the program prints its name and
+  // ProgramVersion().
+  void AddVersionFlag();
   // Text placed after the option list in --help.
   void SetFooter(const std::string& footer) { app_.footer(footer); }
 
-  // args without the program name. --help or -h anywhere gives kHelp; an
+  // args without the program name. --help or -h anywhere gives kHelp (and
+  // --version, where added, kVersion); an
   // unknown word, a missing, extra or refused value gives kError with a
   // message naming the option.
   ParseOutcome Parse(const std::vector<std::string>& args, std::string* error);

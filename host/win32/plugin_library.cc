@@ -2,23 +2,18 @@
 
 #include <windows.h>
 
+#include "tools/system_message.h"
+
 namespace {
 
-// The system's own words for the last error, then its number, which is what
-// a search for the problem needs.
-std::string LastErrorText() {
+// The system's own words for the last error, about the file PATH, then its
+// number, which is what a search for the problem needs.
+std::string LastErrorText(const std::string& path) {
   const DWORD code = GetLastError();
-  char text[512] = {0};
-  DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, text, sizeof(text), nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ')) {
-    --length;
-  }
+  const std::string text = SystemMessage(code, path);
   const std::string number = "Windows error " + std::to_string(code);
-  if (length == 0) return number;
-  return std::string(text, length) + " (" + number + ")";
+  if (text.empty()) return number;
+  return text + " (" + number + ")";
 }
 
 std::string ModulePath(HMODULE module, const std::string& fallback) {
@@ -41,18 +36,19 @@ bool PluginLibrary::Load(const std::string& path, std::string* error) {
   }
   HMODULE handle = LoadLibraryA(path.c_str());
   if (handle == nullptr) {
-    *error = "cannot load the plug-in library " + path + ": " + LastErrorText();
+    *error =
+        "cannot load the plug-in library " + path + ": " + LastErrorText(path);
     return false;
   }
   FARPROC create_fn = GetProcAddress(handle, "CreatePluginModel");
   if (create_fn == nullptr) {
-    *error = path + " has no CreatePluginModel: " + LastErrorText();
+    *error = path + " has no CreatePluginModel: " + LastErrorText(path);
     FreeLibrary(handle);
     return false;
   }
   FARPROC release_fn = GetProcAddress(handle, "ReleasePluginModel");
   if (release_fn == nullptr) {
-    *error = path + " has no ReleasePluginModel: " + LastErrorText();
+    *error = path + " has no ReleasePluginModel: " + LastErrorText(path);
     FreeLibrary(handle);
     return false;
   }

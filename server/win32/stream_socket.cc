@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "tools/system_message.h"
+
 namespace {
 
 SOCKET Handle(StreamSocket::Native native) {
@@ -160,14 +162,6 @@ bool PollReadable(const std::vector<StreamSocket::Native>& sockets,
 
 std::string LastSocketError() {
   const int code = WSAGetLastError();
-  char text[256] = {0};
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(code), 0, text, sizeof(text), nullptr);
-  while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                        text[length - 1] == ' ')) {
-    text[--length] = '\0';
-  }
-  return length > 0 ? std::string(text)
-                    : "Winsock error " + std::to_string(code);
+  const std::string text = SystemMessage(static_cast<unsigned long>(code), "");
+  return text.empty() ? "Winsock error " + std::to_string(code) : text;
 }

@@ -1,0 +1,47 @@
+# cmake -DBUILD=TREE [-DSAMPLE=ON] -P check_docs.cmake
+# Installs the tree as its packages get it and fails on a link of a shipped
+# document (README.md, doc/*.md) to a file the package does not hold. With
+# SAMPLE, the build line of the installed README that names the package's
+# own folders must build the sample host from the package's top folder.
+include(${CMAKE_CURRENT_LIST_DIR}/install_shipped.cmake)
+mds_install_shipped(docs-check *.md)
+set(broken 0)
+foreach(doc IN LISTS shipped)
+  get_filename_component(doc_dir ${doc} DIRECTORY)
+  file(STRINGS ${doc} lines REGEX "\\]\\([^)#]")
+  foreach(line IN LISTS lines)
+    string(REGEX MATCHALL "\\]\\([^)#][^)]*\\)" links "${line}")
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\]\\(([^)#]*).*" "\\1" target "${link}")
+      if(target MATCHES "^[a-z]+:")
+        continue()  # a web address
+      endif()
+      if(NOT EXISTS ${doc_dir}/${target})
+        file(RELATIVE_PATH shown ${root} ${doc})
+        message(SEND_ERROR "${shown} links ${target}, which the package lacks")
+        math(EXPR broken "${broken} + 1")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(LENGTH shipped count)
+message(STATUS "${broken} broken links in ${count} shipped documents")
+
+if(SAMPLE)
+  file(GLOB_RECURSE readme ${root}/README.md)
+  list(GET readme 0 readme)
+  file(STRINGS ${readme} lines REGEX "^g[+][+] .*share/doc/[^ ]*/sample_host[.]cc")
+  if(NOT lines)
+    message(FATAL_ERROR "${readme} gives no build line for the package")
+  endif()
+  list(GET lines 0 line)
+  string(REGEX REPLACE "[ ]+#.*" "" line "${line}")
+  message(STATUS "in the package's top folder: ${line}")
+  separate_arguments(words UNIX_COMMAND "${line}")
+  execute_process(COMMAND ${words} -o ${root}/sample WORKING_DIRECTORY ${root}
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT EXISTS ${root}/sample)
+    message(SEND_ERROR "the README's build line fails in the package")
+  endif()
+endif()
+file(REMOVE_RECURSE ${root})
