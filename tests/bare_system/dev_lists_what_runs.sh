@@ -2,9 +2,9 @@
 # dev_lists_what_runs.sh SOURCE_DIR: every program of this machine that
 # ./dev, the shell scripts, the cmake files and the test programs start by
 # name, and every program cmake and the tests look for, comes from a
-# package that ./dev installs (`./dev packages`), from one such package's
-# direct dependencies, or from what a minimal Debian has (essential or
-# required packages). A program that no package of this machine provides
+# package that ./dev installs (`./dev packages`), from such a package's
+# dependencies two steps deep, or from what a minimal Debian has (essential
+# or required packages). A program that no package of this machine provides
 # fails too: a newcomer's machine would lack it.
 set -euo pipefail
 ROOT="${1:?usage: dev_lists_what_runs.sh SOURCE_DIR}"
@@ -87,7 +87,8 @@ candidates() {
   for file in $cmake_files; do
     cmake_commands "$file" | while read -r word; do
       [ -n "$word" ] || continue
-      printf '%s\n' "$targets" | grep -qx -- "$word" && continue
+      # (grep reads all its input: no broken pipe under pipefail.)
+      printf '%s\n' "$targets" | grep -x -- "$word" >/dev/null && continue
       case "$word" in
         *'${MINGW_PREFIX}'*)
           printf '%s %s\n' "${word//\$\{MINGW_PREFIX\}/i686-w64-mingw32}" "$file"
@@ -144,7 +145,8 @@ while read -r word where; do
     status=1; continue
   fi
   checked=$((checked + 1))
-  printf '%s\n' "${listed[@]}" "${brought[@]}" | grep -qx "$package" && continue
+  printf '%s\n' "${listed[@]}" "${brought[@]}" | grep -x "$package" >/dev/null &&
+    continue
   fields="$(dpkg-query -W -f='${Essential} ${Priority}' "$package" 2>/dev/null || true)"
   case "$fields" in yes*|*required) continue ;; esac
   echo "$word ($where): its package $package is in no list of ./dev"
