@@ -68,6 +68,40 @@ int PrintVersion(const char* path) {
   return 0;
 }
 
+bool Refused(const std::string& what) {
+  std::fprintf(stderr, "the model refused %s\n", what.c_str());
+  return false;
+}
+
+// Each setting written alone, so that a refusal names the setting and value.
+bool SetUp(IPluginModel2* model, Plates* plates, const std::string& host,
+           const std::string& port) {
+  if (!model->SetModelId(kModelId)) return Refused("its model id");
+  if (!model->SetMetadataCallback(&OnMetadata, plates) ||
+      !model->SetNotifyCallback(&OnNotify, plates)) {
+    return Refused("its callbacks");
+  }
+  const char* const names[] = {"ModelLPRServerIP", "ModelLPRServerPort"};
+  const std::string values[] = {host, port};
+  for (int i = 0; i < 2; ++i) {
+    PropertyValueRecord setting = {};
+    Fill(&setting, names[i], values[i]);
+    if (!model->SetModelSettings(&setting, 1)) {
+      return Refused(std::string(names[i]) + "=\"" + values[i] + "\"");
+    }
+  }
+  if (!model->AddChannel(kModelId, kChannelId, "ID_VED_URI_CH_PLATE")) {
+    return Refused("channel " + std::to_string(kChannelId));
+  }
+  PropertyValueRecord channel = {};
+  Fill(&channel, "VedUriEditGlobalID", kServerChannel);
+  if (!model->SetChannelSettings(kChannelId, &channel, 1)) {
+    return Refused(std::string("VedUriEditGlobalID=\"") + kServerChannel +
+                   "\" on channel " + std::to_string(kChannelId));
+  }
+  return model->OpenModel() || Refused("to open");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,28 +123,26 @@ int main(int argc, char** argv) {
   if (model == nullptr) return 1;
 
   Plates plates;  // outlives the model
-  PropertyValueRecord server[2] = {};
-  Fill(&server[0], "ModelLPRServerIP", host);
-  Fill(&server[1], "ModelLPRServerPort", port);
-  PropertyValueRecord channel = {};
-  Fill(&channel, "VedUriEditGlobalID", kServerChannel);
-  const bool ready =
-      model->SetModelId(kModelId) &&
-      model->SetMetadataCallback(&OnMetadata, &plates) &&
-      model->SetNotifyCallback(&OnNotify, &plates) &&
-      model->SetModelSettings(server, 2) &&
-      model->AddChannel(kModelId, kChannelId, "ID_VED_URI_CH_PLATE") &&
-      model->SetChannelSettings(kChannelId, &channel, 1) && model->OpenModel();
-  if (!ready) {
-    std::fprintf(stderr, "the model refused its set-up\n");
-  } else if (!model->StartModel(true)) {
+  bool running = SetUp(model, &plates, host, port);
+  if (running && !model->StartModel(true)) {
     char error[257] = {0};
     model->GetLastErrorText(error);
-    std::printf("start failed: %s (it retries every 10 s)\n", error);
+    // A real host leaves the model to retry every 10 s; the sample stops.
+    std::printf(
+        "start failed: %s\nthe model would retry every 10 s; the "
+        "sample stops here\n",
+        error);
+    running = false;
   }
 
   // A real host goes on with its work; the sample waits for a few plates.
-  for (int waited_ms = 0; ready && plates.count < wanted && waited_ms < 30000;
+  constexpr int kWaitMs = 30000;
+  if (running) {
+    std::printf("waiting up to %d s for %d plates of server channel %s\n",
+                kWaitMs / 1000, wanted, kServerChannel);
+  }
+  for (int waited_ms = 0;
+       running && plates.count < wanted && waited_ms < kWaitMs;
        waited_ms += 50) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -118,5 +150,5 @@ int main(int argc, char** argv) {
   model->CloseModel();
   library.release(model);
   std::printf("released after %d plates\n", plates.count.load());
-  return ready && plates.count >= wanted ? 0 : 1;
+  return running && plates.count >= wanted ? 0 : 1;
 }

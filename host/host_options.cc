@@ -13,12 +13,14 @@ constexpr const char* kServerHostSetting = "ModelLPRServerIP";
 constexpr const char* kServerPortSetting = "ModelLPRServerPort";
 
 // The plug-in connects over IPv4 only; an IPv6 address would fail at start
-// with an opaque status, so it is refused before the model is loaded.
-bool CheckIpv4Host(const std::string& host, std::string* error) {
+// with an opaque status, so it is refused before the model is loaded. The
+// message quotes typed, the text as it was given.
+bool CheckIpv4Host(const std::string& host, const std::string& typed,
+                   std::string* error) {
   if (host.find(':') == std::string::npos) return true;
-  *error = "\"" + host +
-           "\" is an IPv6 address, but the plug-in connects over IPv4 only; "
-           "give an IPv4 address or a host name";
+  *error = "\"" + typed +
+           "\" names an IPv6 address, but the plug-in connects over IPv4 "
+           "only; give an IPv4 address or a host name";
   return false;
 }
 
@@ -35,20 +37,28 @@ bool CheckServerHostValue(const std::string& host, std::string* error) {
              host + " to set the host and the port";
     return false;
   }
-  return CheckIpv4Host(host, error);
+  return CheckIpv4Host(host, host, error);
 }
 
 // "host:port", "[v6]:port" (refused as IPv6); the port must be 1 to 65535.
+// Every message quotes the text as it was typed.
 bool SplitServer(const std::string& text, std::string* host, std::string* port,
                  std::string* error) {
-  size_t colon = text.rfind(':');
+  const size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) {
     *error = "expects HOST:PORT, such as 127.0.0.1:7000, not \"" + text + "\"";
     return false;
   }
   std::string name = text.substr(0, colon);
-  if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+  const bool bracketed =
+      name.size() >= 2 && name.front() == '[' && name.back() == ']';
+  if (bracketed) {
     name = name.substr(1, name.size() - 2);
+  } else if (name.find(':') != std::string::npos) {
+    *error =
+        "expects HOST:PORT with one colon, such as 127.0.0.1:7000, not \"" +
+        text + "\" (the plug-in connects over IPv4 only)";
+    return false;
   }
   int64_t number = 0;
   if (name.empty() || !ParseInt64(text.substr(colon + 1), 1, 65535, &number)) {
@@ -56,7 +66,7 @@ bool SplitServer(const std::string& text, std::string* host, std::string* port,
         "expects HOST:PORT with a port from 1 to 65535, not \"" + text + "\"";
     return false;
   }
-  if (!CheckIpv4Host(name, error)) return false;
+  if (!CheckIpv4Host(name, text, error)) return false;
   *host = name;
   *port = std::to_string(number);
   return true;

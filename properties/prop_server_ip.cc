@@ -1,14 +1,16 @@
 #include "properties/prop_server_ip.h"
 
 #include "properties/number_text.h"
+#include "sysutils/hosts_file.h"
 
 namespace {
 
 constexpr int kAddressParts = 4;
 constexpr uint64_t kPartLimit = 256;
 
+// Any letter case and the absolute form: the system answers them all.
 bool IsLocalHostName(const std::string& text) {
-  return text == "localhost" || text == "LOCALHOST" || text == "Localhost";
+  return SysUtils::SameHostName(text, "localhost");
 }
 
 // The reading of sscanf "%u.%u.%u.%u" followed by a check that all four
@@ -37,5 +39,9 @@ CPropServerIP::~CPropServerIP() = default;
 
 bool CPropServerIP::IsValid(const NameValuePair& pair) const {
   if (!CPropertyLineEdit::IsValid(pair)) return false;
-  return IsLocalHostName(pair.value) || IsDottedAddress(pair.value);
+  // Besides the dotted form, every number the system reads as an address
+  // ("127.1", "2130706433", "0x7f.1").
+  std::string unused;
+  return IsLocalHostName(pair.value) || IsDottedAddress(pair.value) ||
+         SysUtils::ParseIPv4(pair.value, &unused);
 }

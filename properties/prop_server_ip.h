@@ -1,4 +1,4 @@
-// A line edit holding a dotted IPv4 address or a local host name; its Clone
+// A line edit holding an IPv4 address or the local host name; its Clone
 // is a plain line edit. Owned by a property list; callers hold the model's
 // lock.
 #ifndef PROPERTIES_PROP_SERVER_IP_H_
@@ -13,8 +13,9 @@ class CPropServerIP : public CPropertyLineEdit {
   CPropServerIP(const CPropServerIP&) = delete;
 
   ~CPropServerIP() override;
-  // The line edit's rule first; then "localhost", "LOCALHOST", "Localhost"
-  // or four dotted parts below 256, read like sscanf "%u.%u.%u.%u".
+  // The line edit's rule first; then "localhost" in any letter case, with or
+  // without a final dot, four dotted parts below 256 read like sscanf
+  // "%u.%u.%u.%u", or any other number the system reads as an address.
   bool IsValid(const NameValuePair& pair) const override;
 };
 

@@ -1,7 +1,7 @@
 #include "sysutils/hosts_file.h"
 
-#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,10 +11,6 @@ namespace {
 
 // A hosts file far longer than this is not one; the rest is not read.
 constexpr int kMostHostsLines = 100000;
-// A name's longest text, the 255 bytes of its wire form less the length
-// byte and the root, and its longest label (RFC 1035).
-constexpr size_t kMostHostNameBytes = 253;
-constexpr size_t kMostLabelBytes = 63;
 // What ends a line's entry: a comment, and a NUL byte, since the system reads
 // each line as a C string (the array's own terminator is the NUL).
 constexpr char kLineStops[] = "#";
@@ -28,6 +24,12 @@ bool SameName(const std::string& a, const std::string& b) {
     }
   }
   return true;
+}
+
+// The root "." stays as it is.
+std::string WithoutFinalDot(const std::string& name) {
+  if (name.size() < 2 || name.back() != '.') return name;
+  return name.substr(0, name.size() - 1);
 }
 
 void AppendDecimal(unsigned value, std::string* text) {
@@ -54,22 +56,52 @@ bool NextWord(const std::string& line, size_t* at, std::string* word) {
   return true;
 }
 
-// True when text[begin, end) is one label of a host name; *all_digits tells
-// whether it has only digits.
-bool IsLabel(const std::string& text, size_t begin, size_t end,
-             bool* all_digits) {
-  if (end == begin || end - begin > kMostLabelBytes) return false;
-  if (text[begin] == '-' || text[end - 1] == '-') return false;
-  *all_digits = true;
-  for (size_t at = begin; at < end; ++at) {
-    const char c = text[at];
-    // Not isalnum: the C locale's letters alone, whatever the locale.
-    const bool digit = c >= '0' && c <= '9';
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!digit && !letter && c != '-') return false;
-    *all_digits = *all_digits && digit;
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of c as a digit of base (8, 10 or 16), or -1.
+int DigitValue(char c, unsigned base) {
+  int value = -1;
+  if (IsDecimalDigit(c)) value = c - '0';
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  return value >= 0 && static_cast<unsigned>(value) < base ? value : -1;
+}
+
+// One part of a numeric host text from *at, in the base its prefix gives;
+// false without a digit or beyond 32 bits.
+bool ReadPart(const std::string& text, size_t* at, uint32_t* value) {
+  size_t next = *at;
+  if (next >= text.size() || !IsDecimalDigit(text[next])) return false;
+  unsigned base = 10;
+  if (text[next] == '0') {
+    base = 8;
+    ++next;
+    if (next < text.size() && (text[next] == 'x' || text[next] == 'X')) {
+      base = 16;
+      ++next;
+    }
   }
+  const size_t digits = next;
+  uint64_t number = 0;
+  for (; next < text.size(); ++next) {
+    const int digit = DigitValue(text[next], base);
+    if (digit < 0) break;
+    number = number * base + static_cast<unsigned>(digit);
+    if (number > 0xffffffffu) return false;
+  }
+  // "0x" without a digit is no number; "0" alone is zero.
+  if (base == 16 && next == digits) return false;
+  *at = next;
+  *value = static_cast<uint32_t>(number);
   return true;
+}
+
+void FormatWord(uint32_t word, std::string* address) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(word >> 24),
+                                  static_cast<unsigned char>(word >> 16),
+                                  static_cast<unsigned char>(word >> 8),
+                                  static_cast<unsigned char>(word)};
+  *address = FormatIPv4(bytes);
 }
 
 // next_line(&line) gives the lines one by one, false after the last.
@@ -83,10 +115,12 @@ bool FindInLines(NextLine next_line, const std::string& host,
     size_t at = 0;
     std::string first;
     std::string ipv4;
-    if (!NextWord(line, &at, &first) || !ParseIPv4(first, &ipv4)) continue;
+    if (!NextWord(line, &at, &first) || !ParseDottedIPv4(first, &ipv4)) {
+      continue;
+    }
     std::string name;
     while (NextWord(line, &at, &name)) {
-      if (SameName(name, host)) {
+      if (SameHostName(name, host)) {
         *address = ipv4;
         return true;
       }
@@ -98,7 +132,28 @@ bool FindInLines(NextLine next_line, const std::string& host,
 }  // namespace
 
 bool ParseIPv4(const std::string& text, std::string* address) {
-  std::string plain;
+  // Each part but the last is one byte; the last fills what is left.
+  static constexpr uint32_t kLastPartLimit[] = {0xffffffffu, 0xffffffu, 0xffffu,
+                                                0xffu};
+  uint32_t word = 0;
+  size_t at = 0;
+  int bytes = 0;
+  uint32_t part = 0;
+  for (;;) {
+    if (!ReadPart(text, &at, &part)) return false;
+    if (at == text.size() || text[at] != '.') break;
+    if (bytes == 3 || part > 0xff) return false;
+    word |= part << (8 * (3 - bytes));
+    ++bytes;
+    ++at;
+  }
+  if (at != text.size() || part > kLastPartLimit[bytes]) return false;
+  FormatWord(word | part, address);
+  return true;
+}
+
+bool ParseDottedIPv4(const std::string& text, std::string* address) {
+  uint32_t word = 0;
   size_t at = 0;
   for (int part = 0; part < 4; ++part) {
     if (part > 0) {
@@ -107,32 +162,21 @@ bool ParseIPv4(const std::string& text, std::string* address) {
     }
     const size_t begin = at;
     unsigned value = 0;
-    while (at < text.size() && at - begin < 3 &&
-           std::isdigit(static_cast<unsigned char>(text[at]))) {
+    while (at < text.size() && at - begin < 3 && IsDecimalDigit(text[at])) {
       value = value * 10 + static_cast<unsigned>(text[at] - '0');
       ++at;
     }
-    if (at == begin || value > 255) return false;
-    if (part > 0) plain += '.';
-    AppendDecimal(value, &plain);
+    const bool leading_zero = at - begin > 1 && text[begin] == '0';
+    if (at == begin || value > 255 || leading_zero) return false;
+    word = word << 8 | value;
   }
   if (at != text.size()) return false;
-  *address = plain;
+  FormatWord(word, address);
   return true;
 }
 
-bool IsHostName(const std::string& text) {
-  // A final dot names the root: the absolute form of the same name.
-  const size_t length =
-      !text.empty() && text.back() == '.' ? text.size() - 1 : text.size();
-  if (length == 0 || length > kMostHostNameBytes) return false;
-  bool all_digits = false;
-  for (size_t begin = 0; begin <= length;) {
-    const size_t end = std::min(text.find('.', begin), length);
-    if (!IsLabel(text, begin, end, &all_digits)) return false;
-    begin = end + 1;
-  }
-  return !all_digits;
+bool SameHostName(const std::string& a, const std::string& b) {
+  return SameName(WithoutFinalDot(a), WithoutFinalDot(b));
 }
 
 std::string FormatIPv4(const unsigned char bytes[4]) {

@@ -80,6 +80,8 @@ size_t NameLookupService::BusyForTest() {
 Status NameLookupService::LookUpIPv4(const std::string& host,
                                      int64_t timeout_ms, std::string* address) {
   if (host.empty()) return kRefused;
+  // The system would be given the text up to its NUL, another name.
+  if (host.find('\0') != std::string::npos) return NameNotFoundStatus();
   try {
     std::string found;
     if (ParseIPv4(host, &found) || FindInHostsFile(hosts_file_, host, &found)) {
@@ -87,13 +89,12 @@ Status NameLookupService::LookUpIPv4(const std::string& host,
       return kSuccess;
     }
     // What a hosts file leaves out, Windows and RFC 6761 still answer.
-    if (host == kLocalhost) {
+    if (SameHostName(host, kLocalhost)) {
       *address = kLoopback;
       return kSuccess;
     }
-    // The same answer on every system, whatever its resolver would make of
-    // such a text ("127.0.0.1:7000"), and no query.
-    if (!IsHostName(host)) return NameNotFoundStatus();
+    // Every other text as it was typed: only the system knows what its
+    // resolver makes of it.
     return AskSystem(host, timeout_ms, address);
   } catch (const std::bad_alloc&) {
     return APR_ENOMEM;

@@ -20,11 +20,11 @@
 namespace SysUtils {
 
 // kSuccess with *address set to dotted IPv4 text. A numeric address, a name
-// the hosts file gives and "localhost" are answered at once; a text that is
-// no host name (IsHostName) gets NameNotFoundStatus at once, asking nothing;
-// any other name is asked of the system's resolver, given up after
-// timeout_ms (IsTimeUp; negative: no limit). A failed lookup gives the
-// resolver's error as APR reports it, kRefused an empty host. Never throws.
+// the hosts file gives and "localhost" (a final dot aside) are answered at
+// once; any other text is asked of the system's resolver as it was typed,
+// given up after timeout_ms (IsTimeUp; negative: no limit). A failed lookup
+// gives the resolver's error as APR reports it, kRefused an empty host, and
+// NameNotFoundStatus a text with a NUL byte. Never throws.
 Status LookUpIPv4(const std::string& host, int64_t timeout_ms,
                   std::string* address);
 

@@ -9,10 +9,11 @@
 // The model's one channel type; its channels carry kGlobalIdSetting.
 inline constexpr char kPlateChannelType[] = "ID_VED_URI_CH_PLATE";
 
-// The server's host name or address (a host name fits, despite the name).
+// The server's host name or address (a host name fits, despite the name):
+// the longest name, 253 bytes, in its absolute form with a final dot too.
 inline constexpr char kServerHostSetting[] = "ModelLPRServerIP";
 inline constexpr char kDefaultServerHost[] = "127.0.0.1";
-inline constexpr int32_t kServerHostMaxLength = 253;
+inline constexpr int32_t kServerHostMaxLength = 254;
 
 inline constexpr char kServerPortSetting[] = "ModelLPRServerPort";
 inline constexpr int64_t kDefaultServerPort = 7000;

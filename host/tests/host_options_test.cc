@@ -144,9 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--server", "[]:7000"}, "/d.so", "port from 1 to 65535"},
         BadCase{{"--server", "[::1]:7380"},
                 "/d.so",
-                "--server: \"::1\" is an IPv6 address, but the plug-in "
-                "connects over IPv4 only"},
-        BadCase{{"--server", "fe80::1:7000"}, "/d.so", "IPv4 only"},
+                "--server: \"[::1]:7380\" names an IPv6 address, but the "
+                "plug-in connects over IPv4 only"},
+        BadCase{{"--server", "fe80::1:7000"},
+                "/d.so",
+                "--server: expects HOST:PORT with one colon, such as "
+                "127.0.0.1:7000, not \"fe80::1:7000\""},
+        BadCase{{"--server", "lpr:7000:1"},
+                "/d.so",
+                "expects HOST:PORT with one colon, such as 127.0.0.1:7000, "
+                "not \"lpr:7000:1\""},
         BadCase{{"--set", "ModelLPRServerIP=::1"}, "/d.so", "IPv4 only"},
         BadCase{{"--set", "ModelLPRServerIP=127.0.0.1:7000"},
                 "/d.so",

@@ -188,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
             {"--library", "/nonexistent/lib.so", "--server", "[::1]:7380"},
             {},
             2,
-            "--server: \"::1\" is an IPv6 address, but the plug-in "
-            "connects over IPv4 only"},
+            "--server: \"[::1]:7380\" names an IPv6 address, but the "
+            "plug-in connects over IPv4 only"},
         FailureCase{"refused_channel",
                     WithFake({"--channel", "5=x"}),
                     {},

@@ -36,14 +36,24 @@ const AddressCase kAddressCases[] = {
     {"localhost", true, false},
     {"LOCALHOST", true, false},
     {"Localhost", true, false},
-    {"LocalHost", false, false},
-    {"localHost", false, false},
-    {"LOCALhost", false, false},
+    // Every form the system resolves: any letter case, a final dot, the
+    // numbers of inet_aton.
+    {"LocalHost", true, false},
+    {"localHost", true, false},
+    {"localhost.", true, false},
+    {"LOCALHOST.", true, false},
+    {"127.1", true, false},
+    {"2130706433", true, false},
+    {"0x7f.0.0.1", true, false},
+    {"127.0.0.010", true, true},
     {" localhost", false, false},
+    {"localhost..", false, false},
+    {"localhost.example", false, false},
+    {"1.2.65536", false, false},
     {"256.0.0.1", false, true},
     {"1.2.3.256", false, true},
     {"1.2.3.999", false, true},
-    {"1.2.3", false, true},
+    {"1.2.3", true, false},  // the system reads 1.2.0.3
     {"1.2.3.", false, true},
     {"1..2.3", false, true},
     {"1.2.-3.4", false, false},
@@ -91,7 +101,8 @@ TEST(ServerIpTest, LineEditRuleComesFirst) {
   ip->SetDigitsOnly(1);
   EXPECT_FALSE(ip->IsValid(Pair("127.0.0.1")));
   EXPECT_FALSE(ip->IsValid(Pair("localhost")));
-  EXPECT_FALSE(ip->IsValid(Pair("1234")));  // digits, but not an address
+  EXPECT_TRUE(ip->IsValid(Pair("1234")));         // the system reads 0.0.4.210
+  EXPECT_FALSE(ip->IsValid(Pair("4294967296")));  // beyond any address
 }
 
 TEST(ServerIpTest, SetThroughTheBaseUsesTheAddressRule) {

@@ -4,74 +4,108 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "sysutils/tests/numeric_host.h"
 
 namespace SysUtils {
 namespace {
 
-TEST(HostsFileTest, ParsesOnlyDottedIPv4) {
+// Every numeric form the system reads, read as it reads it, and nothing it
+// leaves to the resolver: each row is set beside the system's own reading.
+TEST(HostsFileTest, ReadsNumbersAsTheSystemDoes) {
   const struct {
     const char* text;
-    const char* plain;  // null: not numeric
+    const char* address;  // null: not a number, the resolver is asked
   } kCases[] = {
-      {"10.0.0.1", "10.0.0.1"}, {"010.000.0.255", "10.0.0.255"},
-      {"0.0.0.0", "0.0.0.0"},   {"256.0.0.1", nullptr},
-      {"1.2.3", nullptr},       {"1.2.3.4.5", nullptr},
-      {"1..2.3", nullptr},      {"1.2.3.4 ", nullptr},
-      {"0001.2.3.4", nullptr},  {"plates.example", nullptr},
-      {"::1", nullptr},         {"", nullptr},
+      {"10.0.0.1", "10.0.0.1"},
+      {"0.0.0.0", "0.0.0.0"},
+      {"255.255.255.255", "255.255.255.255"},
+      {"127.1", "127.0.0.1"},  // the last part fills the bytes left
+      {"1.2.65535", "1.2.255.255"},
+      {"1.16777215", "1.255.255.255"},
+      {"2130706433", "127.0.0.1"},
+      {"4294967295", "255.255.255.255"},
+      {"0", "0.0.0.0"},
+      {"127.0.0.010", "127.0.0.8"},  // octal after a leading 0
+      {"0177.0.0.1", "127.0.0.1"},
+      {"010.000.0.255", "8.0.0.255"},
+      {"0000000000000000000001.2.3.4", "1.2.3.4"},
+      {"0x7f.1", "127.0.0.1"},
+      {"0X7F.0.0.0x1", "127.0.0.1"},
+      {"0x7F000001", "127.0.0.1"},
+      {"256.0.0.1", nullptr},
+      {"1.2.3.256", nullptr},
+      {"1.2.65536", nullptr},
+      {"1.16777216", nullptr},
+      {"4294967296", nullptr},
+      {"0x100000000", nullptr},
+      {"99999999999999999999", nullptr},
+      {"08.0.0.1", nullptr},  // no octal digit
+      {"0x.1", nullptr},
+      {"0x", nullptr},
+      {"1.2.3.4.5", nullptr},
+      {"1..2.3", nullptr},
+      {"1.2.3.", nullptr},
+      {"127.0.0.1.", nullptr},
+      {".1.2.3", nullptr},
+      {"1.2.3.4 ", nullptr},
+      {" 1.2.3.4", nullptr},
+      {"+1.2.3.4", nullptr},
+      {"-1", nullptr},
+      {"1.2.3.4:7000", nullptr},
+      {"lpr.123", nullptr},
+      {"plates.example", nullptr},
+      {"::1", nullptr},
+      {"", nullptr},
   };
   for (const auto& c : kCases) {
-    std::string plain = "unchanged";
-    EXPECT_EQ(ParseIPv4(c.text, &plain), c.plain != nullptr) << c.text;
-    EXPECT_EQ(plain, c.plain != nullptr ? c.plain : "unchanged") << c.text;
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    std::string ours = "unchanged";
+    EXPECT_EQ(ParseIPv4(c.text, &ours), c.address != nullptr);
+    EXPECT_EQ(ours, c.address != nullptr ? c.address : "unchanged");
+    std::string system = "unchanged";
+    EXPECT_EQ(SystemReadsNumericIPv4(c.text, &system), c.address != nullptr);
+    EXPECT_EQ(system, c.address != nullptr ? c.address : "unchanged");
   }
 }
 
-TEST(HostsFileTest, TellsHostNamesByTheirSyntax) {
-  const std::string kLabel63(63, 'a');
-  const std::string kLong253 =
-      kLabel63 + "." + kLabel63 + "." + kLabel63 + "." + std::string(61, 'b');
+// A hosts file line's address counts only in the strict form; the system
+// passes over a line such as "010.0.0.2 lpr".
+TEST(HostsFileTest, TakesOnlyStrictAddressesOfLines) {
   const struct {
-    std::string text;
-    bool host_name;
+    const char* text;
+    const char* address;  // null: the line is passed over
   } kCases[] = {
-      {"plates", true},
-      {"plates.example", true},
-      {"PLATES-1.Example", true},
-      {"3com.example", true},
-      {"example.3com", true},
-      {"a", true},
-      {"plates.example.", true},  // absolute
-      {kLabel63 + ".example", true},
-      {kLong253, true},
-      {kLong253 + ".", true},
-      {"127.0.0.1:7000", false},
-      {"plates:7000", false},
-      {"plates example", false},
-      {" plates", false},
-      {"plates\t", false},
-      {"plates..example", false},
-      {".plates", false},
-      {"plates.example..", false},
-      {".", false},
-      {"", false},
-      {kLabel63 + "a.example", false},
-      {kLong253 + "b", false},
-      {"-plates", false},
-      {"plates-", false},
-      {"plates.-example", false},
-      {"plates-.example", false},
-      {"plates_1", false},
-      {"plates/1", false},
-      {"pl\xc3\xa4tes", false},
-      {std::string("plates\0x", 8), false},
-      {"1.2.3", false},  // numbers in a shorter form, never names
-      {"1.2.3.4.5", false},
-      {"12345", false},
-      {"10.0.0.1.", false},
+      {"10.0.0.1", "10.0.0.1"}, {"0.0.0.0", "0.0.0.0"}, {"010.0.0.2", nullptr},
+      {"10.0.0.03", nullptr},   {"127.1", nullptr},     {"2130706433", nullptr},
+      {"0x7f.0.0.1", nullptr},  {"256.0.0.1", nullptr}, {"1.2.3.4.5", nullptr},
+      {"::1", nullptr},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(IsHostName(c.text), c.host_name) << "\"" << c.text << "\"";
+    std::string address = "unchanged";
+    EXPECT_EQ(ParseDottedIPv4(c.text, &address), c.address != nullptr)
+        << c.text;
+    EXPECT_EQ(address, c.address != nullptr ? c.address : "unchanged")
+        << c.text;
+  }
+}
+
+TEST(HostsFileTest, AFinalDotIsTheSameName) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } kCases[] = {
+      {"localhost", "localhost.", true},
+      {"LPR.Example.", "lpr.example", true},
+      {"lpr.example.", "lpr.example.", true},
+      {"lpr.example..", "lpr.example", false},
+      {"lpr", "lpr.example", false},
+      {".", "", false},
+      {".", ".", true},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(SameHostName(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(SameHostName(c.b, c.a), c.same) << c.b << " " << c.a;
   }
 }
 
@@ -80,15 +114,23 @@ TEST(HostsFileTest, FindsTheFirstIPv4LineNamingTheHost) {
       "# plates 10.0.0.9\n"
       "::1 ip6-plates plates\n"
       "10.0.0.1\tcams.example   cams # plates\n"
+      "010.0.0.8 lpr\n"
       "10.0.0.2 Plates.Example plates\r\n"
-      "10.0.0.3 plates\n";
+      "10.0.0.3 plates lpr\n"
+      "10.0.0.4 absolute.example.\n";
   const struct {
     const char* host;
     const char* address;  // null: not in the file
   } kCases[] = {
-      {"plates", "10.0.0.2"}, {"PLATES.example", "10.0.0.2"},
-      {"cams", "10.0.0.1"},   {"ip6-plates", nullptr},
-      {"10.0.0.9", nullptr},  {"plate", nullptr},
+      {"plates", "10.0.0.2"},
+      {"PLATES.example", "10.0.0.2"},
+      {"cams", "10.0.0.1"},
+      {"ip6-plates", nullptr},
+      {"10.0.0.9", nullptr},
+      {"plate", nullptr},
+      {"lpr", "10.0.0.3"},
+      {"plates.example.", "10.0.0.2"},
+      {"absolute.example", "10.0.0.4"},
   };
   for (const auto& c : kCases) {
     std::string address = "unchanged";

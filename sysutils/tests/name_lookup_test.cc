@@ -133,7 +133,7 @@ TEST(NameLookupServiceTest, LingeringHelpersAreBoundedAndStarveNoOtherName) {
       const char* host;
       const char* address;
     } kKnown[] = {
-        {"127.0.0.1", "127.0.0.1"},     {"192.168.001.020", "192.168.1.20"},
+        {"127.0.0.1", "127.0.0.1"},     {"192.168.001.020", "192.168.1.16"},
         {"plates.example", "10.9.8.7"}, {"PLATES", "10.9.8.7"},
         {"localhost", "127.0.0.1"},
     };
@@ -156,35 +156,55 @@ TEST(NameLookupServiceTest, LingeringHelpersAreBoundedAndStarveNoOtherName) {
   std::remove(hosts_path);
 }
 
-// A text no resolver could take for a host name gets the system's own
-// not-found status at once; a host name, however odd, is asked.
-TEST(NameLookupServiceTest, AsksTheSystemOnlyForHostNames) {
-  int calls = 0;
+// What the machine answers itself is answered at once, a final dot aside;
+// every other text goes to the system as it was typed, however odd, since
+// only the system knows what its resolver makes of it.
+TEST(NameLookupServiceTest, AsksTheSystemForAllItCannotAnswer) {
+  using namespace std::string_literals;
+  char hosts_path[] = "name_lookup_test_asked_hosts";
+  FILE* hosts = std::fopen(hosts_path, "w");
+  ASSERT_NE(hosts, nullptr);
+  std::fputs("10.9.8.7 lpr.example LPR_SRV01\n", hosts);
+  std::fclose(hosts);
+  std::string asked;
   NameLookupService service(
-      [&calls](const std::string&, std::string* address) {
-        ++calls;
+      [&asked](const std::string& host, std::string* address) {
+        asked = host;
         *address = "10.0.0.1";
         return kSuccess;
       },
-      "no-such-hosts-file");
+      hosts_path);
   const struct {
-    const char* text;
+    std::string text;
     bool asked;
+    const char* address;  // null: NameNotFoundStatus
   } kCases[] = {
-      {"127.0.0.1:7000", false}, {"plates:7000", false},
-      {"plates example", false}, {"plates..example", false},
-      {"-plates", false},        {"plates_1", false},
-      {"1.2.3", false},          {"plates.example", true},
-      {"plates.example.", true}, {"3com", true},
+      {"127.1", false, "127.0.0.1"},
+      {"2130706433", false, "127.0.0.1"},
+      {"127.0.0.010", false, "127.0.0.8"},
+      {"lpr.example.", false, "10.9.8.7"},
+      {"lpr_srv01", false, "10.9.8.7"},
+      {"localhost.", false, "127.0.0.1"},
+      {"LocalHost", false, "127.0.0.1"},
+      {"LPR_SRV02", true, "10.0.0.1"},
+      {"lpr.123", true, "10.0.0.1"},
+      {"plates.example.", true, "10.0.0.1"},
+      {"127.0.0.1.", true, "10.0.0.1"},
+      {"1.2.3.4.5", true, "10.0.0.1"},
+      {"127.0.0.1:7000", true, "10.0.0.1"},
+      {"plates example", true, "10.0.0.1"},
+      {"plates\0x"s, false, nullptr},  // the system would see "plates"
   };
   for (const auto& c : kCases) {
-    calls = 0;
+    SCOPED_TRACE("\"" + c.text + "\"");
+    asked = "none";
     std::string address = "unchanged";
     const Status status = service.LookUpIPv4(c.text, 10000, &address);
-    EXPECT_EQ(calls, c.asked ? 1 : 0) << c.text;
-    EXPECT_EQ(status, c.asked ? kSuccess : NameNotFoundStatus()) << c.text;
-    EXPECT_EQ(address, c.asked ? "10.0.0.1" : "unchanged") << c.text;
+    EXPECT_EQ(asked, c.asked ? c.text : "none");
+    EXPECT_EQ(status, c.address != nullptr ? kSuccess : NameNotFoundStatus());
+    EXPECT_EQ(address, c.address != nullptr ? c.address : "unchanged");
   }
+  std::remove(hosts_path);
 }
 
 TEST(NameLookupServiceTest, AFailingSystemLookupIsAnswerNotAWait) {

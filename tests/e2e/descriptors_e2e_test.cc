@@ -155,6 +155,26 @@ TEST_F(DescriptorsTest, ModelSettingsHoldTheDefaultServer) {
   EXPECT_EQ(model_->session()->ModelSettings(), expected);
 }
 
+// The longest name the resolver answers, 253 bytes, fits in its absolute
+// form too (a final dot, 254 bytes); a longer text is refused.
+TEST_F(DescriptorsTest, ServerAddressTakesTheLongestAbsoluteName) {
+  std::string name;
+  for (int label = 0; label < 25; ++label) name += "abcdefghi.";
+  name += "abc";
+  ASSERT_EQ(name.size(), 253u);
+  const struct {
+    std::string text;
+    bool valid;
+  } kCases[] = {{name, true}, {name + ".", true}, {name + "..", false}};
+  for (const auto& c : kCases) {
+    std::string error;
+    EXPECT_EQ(model_->session()->ApplySettings({{"ModelLPRServerIP", c.text}},
+                                               &error),
+              c.valid)
+        << c.text.size() << " bytes: " << error;
+  }
+}
+
 TEST_F(DescriptorsTest, ModelPropertyDescriptions) {
   PropertyDescriptionRecord* records = nullptr;
   int count = -1;
@@ -170,7 +190,7 @@ TEST_F(DescriptorsTest, ModelPropertyDescriptions) {
   const void* host_details = host.details;
   ASSERT_NE(host_details, nullptr);
   const auto* line = static_cast<const LineEditDetails*>(host_details);
-  EXPECT_EQ(line->maxLength, 253);
+  EXPECT_EQ(line->maxLength, 254);
   EXPECT_EQ(line->digitsOnly, 0);
   EXPECT_TRUE(FieldHolds(line->text, "127.0.0.1"));
 

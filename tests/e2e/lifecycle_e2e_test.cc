@@ -43,7 +43,7 @@ TEST_F(LifecycleTest, FailedStartGivesErrorTextAndNoCode) {
       {"empty host",
        {{"ModelLPRServerIP", ""}},
        "Unknow error (error code: -1)"},
-      {"a text that is no host name",
+      {"a text the system's resolver refuses",
        {{"ModelLPRServerIP", "127.0.0.1:7000"}},
        kNameNotFoundText},
   };

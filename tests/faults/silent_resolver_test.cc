@@ -6,18 +6,11 @@
 // where the resolver configuration points at a loopback port that takes the
 // queries and never replies.
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -28,6 +21,7 @@
 #include "sysutils/status.h"
 #include "tests/e2e/hosted_model.h"
 #include "tests/faults/namespace_child.h"
+#include "tests/faults/private_files.h"
 #include "veduri/veduri_receiver.h"
 
 namespace faults {
@@ -50,45 +44,10 @@ int64_t MillisSince(std::chrono::steady_clock::time_point start) {
 
 // In the child: a private view of /etc/resolv.conf that names a loopback
 // server which reads nothing and answers nothing. The socket stays open for
-// the child's life so that queries are taken, not refused. Where that view
-// cannot be made (a plain chroot, whose / is no mount point, cannot have its
-// mounts made private), *unmet is a skip with the reason, else a failure.
+// the child's life so that queries are taken, not refused.
 bool SilenceTheResolver(Verdict* unmet) {
-  if (unshare(CLONE_NEWNS) != 0) {
-    *unmet = Verdict::Skipped(std::string("no mount namespace: ") +
-                              std::strerror(errno));
-    return false;
-  }
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    *unmet = Verdict::Skipped(
-        std::string("mounts not made private (a plain chroot's / is no "
-                    "mount point): ") +
-        std::strerror(errno));
-    return false;
-  }
-  char path[] = "/tmp/silent-resolver-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) {
-    *unmet = Verdict::Failed("no temporary file");
-    return false;
-  }
-  const ssize_t written =
-      write(fd, kResolverConfig, sizeof(kResolverConfig) - 1);
-  close(fd);
-  if (written != static_cast<ssize_t>(sizeof(kResolverConfig) - 1)) {
-    unlink(path);
-    *unmet = Verdict::Failed("no resolver configuration written");
-    return false;
-  }
-  const bool bound =
-      mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
-  const int bind_error = errno;
-  unlink(path);
-  if (!bound) {
-    // A system without the file (a minimal chroot) has nothing to replace.
-    *unmet =
-        Verdict::Skipped(std::string("resolver configuration not replaced: ") +
-                         std::strerror(bind_error));
+  if (!EnterPrivateMounts(unmet) ||
+      !ReplaceSystemFile("/etc/resolv.conf", kResolverConfig, unmet)) {
     return false;
   }
   const int silent = socket(AF_INET, SOCK_DGRAM, 0);
