@@ -1,6 +1,7 @@
 #include "sysutils/status.h"
 
 #include <apr_errno.h>
+#include <apr_general.h>
 #include <apr_network_io.h>
 
 #include <type_traits>
@@ -21,5 +22,11 @@ bool IsTimedOut(Status s) { return APR_STATUS_IS_ETIMEDOUT(s); }
 bool IsEndOfFile(Status s) { return APR_STATUS_IS_EOF(s); }
 bool IsConnectionRefused(Status s) { return APR_STATUS_IS_ECONNREFUSED(s); }
 bool IsHostUnreachable(Status s) { return APR_STATUS_IS_EHOSTUNREACH(s); }
+
+std::string StatusText(Status s) {
+  if (s == kRefused) return "refused by the plug-in";
+  char text[256];
+  return apr_strerror(s, text, sizeof(text));
+}
 
 }  // namespace SysUtils

@@ -4,6 +4,7 @@
 #define SYSUTILS_STATUS_H_
 
 #include <cstdint>
+#include <string>
 
 namespace SysUtils {
 
@@ -20,6 +21,9 @@ bool IsTimedOut(Status s);    // the system's "timed out"
 bool IsEndOfFile(Status s);   // the peer closed the connection
 bool IsConnectionRefused(Status s);
 bool IsHostUnreachable(Status s);
+
+// What the status means, in the system's words (APR's text).
+std::string StatusText(Status s);
 
 }  // namespace SysUtils
 

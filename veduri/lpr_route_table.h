@@ -27,6 +27,12 @@ class LprRouteTable {
     }
   }
 
+  // The numbers the channels answer to, in list order.
+  void Numbers(std::vector<int32_t>* numbers) const {
+    numbers->clear();
+    for (const Route& route : routes_) numbers->push_back(route.number);
+  }
+
  private:
   struct Route {
     int32_t number;
