@@ -51,9 +51,6 @@ TraceCounts::TraceCounts(std::string path, bool owned)
   if (owned_) std::ofstream(path_, std::ios::binary | std::ios::trunc);
   file_.open(path_, std::ios::binary);
   if (file_) file_.seekg(0, std::ios::end);
-  for (const std::string& key : ShownKeys()) {
-    if (key != "last_unrouted") counts_[key] = 0;
-  }
 }
 
 TraceCounts::~TraceCounts() {

@@ -31,7 +31,9 @@ class TraceCounts {
   // Reads the lines written since the last call.
   void Poll();
   // received, unrouted, last_unrouted (once there is one), unaddressed,
-  // keepalives, losses, reconnections; zeros before any counts line.
+  // keepalives, losses, reconnections, as of the last counts line read;
+  // nothing before the first (the plug-in writes one at its first
+  // connection attempt).
   void AddTo(OutputRecord* record) const;
 
   // The figures of one counts line ("... counts key=value ..."); false for

@@ -52,8 +52,8 @@ void ReceiveTrace::Attempt(bool again, const std::string& host,
                status == SysUtils::kSuccess
                    ? "connected"
                    : SysUtils::StatusText(status).c_str());
-  if (!again) return;
-  if (status == SysUtils::kSuccess) ++counts_.reconnections;
+  if (again && status == SysUtils::kSuccess) ++counts_.reconnections;
+  // From the first attempt on, a reader of the counts has them.
   WriteCounts();
 }
 
