@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
@@ -47,27 +48,31 @@ std::unique_ptr<TraceCounts> TraceCounts::Open(bool private_file) {
 }
 
 TraceCounts::TraceCounts(std::string path, bool owned)
-    : path_(std::move(path)), owned_(owned) {
+    : path_(std::move(path)), owned_(owned), offset_(0) {
   if (owned_) std::ofstream(path_, std::ios::binary | std::ios::trunc);
-  file_.open(path_, std::ios::binary);
-  if (file_) file_.seekg(0, std::ios::end);
+  // What an earlier run left in the integrator's file is not this run's.
+  std::ifstream file(path_, std::ios::binary | std::ios::ate);
+  if (file) offset_ = static_cast<int64_t>(file.tellg());
 }
 
 TraceCounts::~TraceCounts() {
-  file_.close();
   if (!owned_) return;
   std::error_code error;
   std::filesystem::remove(path_, error);
 }
 
+// Opened afresh each time: a stream kept open may not see what another
+// module appends after it met the end (the C runtimes of Windows).
 void TraceCounts::Poll() {
-  if (!file_.is_open()) return;
-  file_.clear();  // past the end last time
+  std::ifstream file(path_, std::ios::binary);
+  if (!file) return;
+  file.seekg(offset_);
   char chunk[4096];
   for (;;) {
-    file_.read(chunk, sizeof(chunk));
-    const std::streamsize got = file_.gcount();
+    file.read(chunk, sizeof(chunk));
+    const std::streamsize got = file.gcount();
     if (got <= 0) break;
+    offset_ += got;
     partial_.append(chunk, static_cast<size_t>(got));
   }
   size_t start = 0;

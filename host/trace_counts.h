@@ -6,7 +6,6 @@
 #define HOST_TRACE_COUNTS_H_
 
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,7 +43,7 @@ class TraceCounts {
  private:
   const std::string path_;
   const bool owned_;
-  std::ifstream file_;
+  int64_t offset_;       // how far the file has been read
   std::string partial_;  // a line not yet ended
   std::map<std::string, int64_t> counts_;
 };

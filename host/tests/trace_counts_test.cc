@@ -71,6 +71,19 @@ TEST(TraceCountsTest, ShowsTheLastWholeCountsLineWrittenSinceItOpened) {
   std::remove(path.c_str());
 }
 
+TEST(TraceCountsTest, AFileTheTraceMakesLaterIsReadFromItsStart) {
+  const std::string path = testing::TempDir() + "trace_counts_later.log";
+  std::remove(path.c_str());
+  TraceCounts counts(path, false);
+  counts.Poll();
+  std::ofstream(path) << "vedurimds trace: counts received=4\n";
+  counts.Poll();
+  OutputRecord record("stats");
+  counts.AddTo(&record);
+  EXPECT_EQ(record.Plain(), "stats received=4");
+  std::remove(path.c_str());
+}
+
 TEST(TraceCountsTest, APrivateFileOnlyWhenTheVariableLeavesItOpen) {
   const char* const name = TraceCounts::kVariable;
   unsetenv(name);
