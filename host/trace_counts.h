@@ -11,11 +11,12 @@
 #include <string>
 
 #include "host/output_record.h"
+#include "tunables/tunables.h"
 
 class TraceCounts {
  public:
   // The trace's variable, as the plug-in reads it.
-  static constexpr char kVariable[] = "VEDURIMDS_TRACE";
+  static constexpr const char* kVariable = Tunables::kTraceVariable;
 
   // When the variable already names a file, reads that one from its present
   // end; when it is unset and private_file is true, points it at a file of

@@ -17,6 +17,7 @@
 #include "sysutils/diagnostic.h"
 #include "sysutils/thread_annotations.h"
 #include "sysutils/trace_limiter.h"
+#include "tunables/tunables.h"
 
 namespace SysUtils {
 
@@ -38,7 +39,7 @@ bool ReadEnvironment(const char* name, std::string* value);
 
 class Trace {
  public:
-  static constexpr char kVariable[] = "VEDURIMDS_TRACE";
+  static constexpr const char* kVariable = Tunables::kTraceVariable;
   // What a line begins with, so that it stands out among a host's.
   static constexpr char kLinePrefix[] = "vedurimds trace: ";
   using Clock = std::function<uint64_t()>;

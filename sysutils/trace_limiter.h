@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "tunables/tunables.h"
+
 namespace SysUtils {
 
 class TraceLimiter {
  public:
-  static constexpr int64_t kFirstPerInterval = 5;
-  static constexpr uint64_t kIntervalMs = 10000;
+  static constexpr int64_t kFirstPerInterval = Tunables::kTraceFirstPerInterval;
+  static constexpr uint64_t kIntervalMs = Tunables::kTraceIntervalMs;
 
   // kinds: how many kinds of line, numbered from 0.
   explicit TraceLimiter(size_t kinds);

@@ -14,6 +14,7 @@
 
 #include "sysutils/status.h"
 #include "sysutils/trace.h"
+#include "tunables/tunables.h"
 
 // The counts line's figures; receiver thread only.
 struct ReceiveCounts {
@@ -35,7 +36,7 @@ class ReceiveTrace {
   // The per-message kinds the trace limits, in its kind numbering.
   enum Kind : size_t { kRouted, kUnrouted, kUnaddressed, kKeepAlive, kKinds };
   // A counts line at most this often while they change.
-  static constexpr uint64_t kCountsEveryMs = 1000;
+  static constexpr uint64_t kCountsEveryMs = Tunables::kTraceCountsEveryMs;
 
   // Null when the trace is off.
   static std::unique_ptr<ReceiveTrace> FromEnvironment();

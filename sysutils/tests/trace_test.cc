@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sysutils/tests/lines_trace_sink.h"
 #include "sysutils/tests/test_environment.h"
 #include "sysutils/trace_limiter.h"
 
@@ -15,18 +16,6 @@ namespace {
 
 constexpr uint64_t kInterval = TraceLimiter::kIntervalMs;
 constexpr int64_t kFirst = TraceLimiter::kFirstPerInterval;
-
-// Keeps every line written, for the test to read.
-class LinesSink : public TraceSink {
- public:
-  explicit LinesSink(std::vector<std::string>* lines) : lines_(lines) {}
-  void Write(const char* line, size_t length) override {
-    lines_->emplace_back(line, length);
-  }
-
- private:
-  std::vector<std::string>* const lines_;
-};
 
 std::string TempPath(const char* name) { return testing::TempDir() + name; }
 
@@ -75,7 +64,7 @@ TEST(TraceLimiterTest, ExpireGivesTheCountsOfIntervalsThatAreOver) {
 TEST(TraceTest, LinesCarryThePrefixAndEndInANewLine) {
   std::vector<std::string> lines;
   uint64_t now = 0;
-  Trace trace(std::make_unique<LinesSink>(&lines), {"message"},
+  Trace trace(std::make_unique<LinesTraceSink>(&lines), {"message"},
               [&now] { return now; });
   trace.Line("connect port=%u", 7000u);
   trace.Line("%s", std::string(5000, 'x').c_str());
@@ -89,8 +78,8 @@ TEST(TraceTest, LinesCarryThePrefixAndEndInANewLine) {
 TEST(TraceTest, LimitedLinesAreFollowedByTheCountOfThoseLeftOut) {
   std::vector<std::string> lines;
   uint64_t now = 1000;
-  Trace trace(std::make_unique<LinesSink>(&lines), {"message", "keep-alive"},
-              [&now] { return now; });
+  Trace trace(std::make_unique<LinesTraceSink>(&lines),
+              {"message", "keep-alive"}, [&now] { return now; });
   for (int i = 0; i < 100; ++i) trace.Limited(0, "message %d", i);
   trace.Limited(1, "keep-alive");
   ASSERT_EQ(lines.size(), static_cast<size_t>(kFirst) + 1);

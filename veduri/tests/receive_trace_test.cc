@@ -5,27 +5,17 @@
 #include <vector>
 
 #include "gtest/gtest.h"
+#include "sysutils/tests/lines_trace_sink.h"
 #include "sysutils/trace_limiter.h"
 
 namespace {
-
-class LinesSink : public SysUtils::TraceSink {
- public:
-  explicit LinesSink(std::vector<std::string>* lines) : lines_(lines) {}
-  void Write(const char* line, size_t length) override {
-    lines_->emplace_back(line, length);
-  }
-
- private:
-  std::vector<std::string>* const lines_;
-};
 
 class ReceiveTraceTest : public ::testing::Test {
  protected:
   ReceiveTraceTest()
       : trace_(std::make_unique<SysUtils::Trace>(
-            std::make_unique<LinesSink>(&lines_), ReceiveTrace::KindNames(),
-            [this] { return now_; })) {}
+            std::make_unique<SysUtils::LinesTraceSink>(&lines_),
+            ReceiveTrace::KindNames(), [this] { return now_; })) {}
 
   std::string Line(size_t i) const {
     return i < lines_.size() ? lines_[i] : std::string("(no line)");
