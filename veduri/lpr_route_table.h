@@ -27,11 +27,9 @@ class LprRouteTable {
     }
   }
 
-  // The numbers the channels answer to, in list order.
-  void Numbers(std::vector<int32_t>* numbers) const {
-    numbers->clear();
-    for (const Route& route : routes_) numbers->push_back(route.number);
-  }
+  // The numbers the channels answer to, in list order; fewer when memory
+  // runs out, never an exception.
+  void Numbers(std::vector<int32_t>* numbers) const;
 
  private:
   struct Route {

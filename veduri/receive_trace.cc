@@ -1,5 +1,7 @@
 #include "veduri/receive_trace.h"
 
+#include <cstdio>
+#include <new>
 #include <utility>
 
 #include "sysutils/tick_count.h"
@@ -45,25 +47,32 @@ ReceiveTrace::ReceiveTrace(std::unique_ptr<SysUtils::Trace> trace)
 void ReceiveTrace::Attempt(bool again, const std::string& host,
                            const std::string& address, uint16_t port,
                            SysUtils::Status status) {
-  trace_->Line("%s host=\"%s\" address=%s port=%u: status %d (%s)",
-               again ? "reconnect" : "connect", host.c_str(),
-               address.empty() ? "-" : address.c_str(),
-               static_cast<unsigned>(port), static_cast<int>(status),
-               status == SysUtils::kSuccess
-                   ? "connected"
-                   : SysUtils::StatusText(status).c_str());
   if (again && status == SysUtils::kSuccess) ++counts_.reconnections;
+  // A line whose text cannot be made is left out; the counts stay right.
+  try {
+    trace_->Line("%s host=\"%s\" address=%s port=%u: status %d (%s)",
+                 again ? "reconnect" : "connect", host.c_str(),
+                 address.empty() ? "-" : address.c_str(),
+                 static_cast<unsigned>(port), static_cast<int>(status),
+                 status == SysUtils::kSuccess
+                     ? "connected"
+                     : SysUtils::StatusText(status).c_str());
+  } catch (const std::bad_alloc&) {
+  }
   // From the first attempt on, a reader of the counts has them.
   WriteCounts();
 }
 
 void ReceiveTrace::Lost(SysUtils::Status failure) {
   ++counts_.losses;
-  trace_->Line(
-      "connection lost: reads failed for more than %lld s, the last with "
-      "status %d (%s)",
-      static_cast<long long>(Tunables::kLossSeconds), static_cast<int>(failure),
-      SysUtils::StatusText(failure).c_str());
+  try {
+    trace_->Line(
+        "connection lost: reads failed for more than %lld s, the last with "
+        "status %d (%s)",
+        static_cast<long long>(Tunables::kLossSeconds),
+        static_cast<int>(failure), SysUtils::StatusText(failure).c_str());
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void ReceiveTrace::KeepAlive() {
@@ -74,18 +83,24 @@ void ReceiveTrace::KeepAlive() {
 void ReceiveTrace::Routed(int32_t number, const std::vector<int64_t>& targets,
                           const std::vector<int32_t>& answered) {
   ++counts_.received;
-  if (!targets.empty()) {
+  if (targets.empty()) {
+    ++counts_.unrouted;
+    counts_.last_unrouted = number;
+  } else {
     ++counts_.delivered;
-    trace_->Limited(kRouted, "message channel=%d taken by host channels %s",
-                    static_cast<int>(number), ListText(targets).c_str());
-    return;
   }
-  ++counts_.unrouted;
-  counts_.last_unrouted = number;
-  trace_->Limited(kUnrouted,
-                  "message channel=%d taken by no channel (the channels "
-                  "answer to %s)",
-                  static_cast<int>(number), ListText(answered).c_str());
+  try {
+    if (targets.empty()) {
+      trace_->Limited(kUnrouted,
+                      "message channel=%d taken by no channel (the channels "
+                      "answer to %s)",
+                      static_cast<int>(number), ListText(answered).c_str());
+    } else {
+      trace_->Limited(kRouted, "message channel=%d taken by host channels %s",
+                      static_cast<int>(number), ListText(targets).c_str());
+    }
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void ReceiveTrace::Unaddressed() {
@@ -111,14 +126,17 @@ void ReceiveTrace::Stopped() {
 void ReceiveTrace::WriteCounts() {
   written_ = counts_;
   counts_at_ms_ = SysUtils::MonotonicMs();
-  const std::string last =
-      counts_.unrouted == 0 ? "-" : std::to_string(counts_.last_unrouted);
+  char last[16] = "-";
+  if (counts_.unrouted != 0) {
+    std::snprintf(last, sizeof(last), "%d",
+                  static_cast<int>(counts_.last_unrouted));
+  }
   trace_->Line(
       "counts received=%lld delivered=%lld unrouted=%lld last_unrouted=%s "
       "unaddressed=%lld keepalives=%lld losses=%lld reconnections=%lld",
       static_cast<long long>(counts_.received),
       static_cast<long long>(counts_.delivered),
-      static_cast<long long>(counts_.unrouted), last.c_str(),
+      static_cast<long long>(counts_.unrouted), last,
       static_cast<long long>(counts_.unaddressed),
       static_cast<long long>(counts_.keep_alives),
       static_cast<long long>(counts_.losses),
