@@ -4,7 +4,6 @@
 #define SYSUTILS_STATUS_H_
 
 #include <cstdint>
-#include <string>
 
 namespace SysUtils {
 
@@ -22,8 +21,9 @@ bool IsEndOfFile(Status s);   // the peer closed the connection
 bool IsConnectionRefused(Status s);
 bool IsHostUnreachable(Status s);
 
-// What the status means, in the system's words (APR's text).
-std::string StatusText(Status s);
+// What the status means, in a few words; "other status" for one that none
+// of the meanings above and the kit's own lookups name.
+const char* StatusText(Status s);
 
 }  // namespace SysUtils
 

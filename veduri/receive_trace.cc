@@ -54,9 +54,8 @@ void ReceiveTrace::Attempt(bool again, const std::string& host,
                  again ? "reconnect" : "connect", host.c_str(),
                  address.empty() ? "-" : address.c_str(),
                  static_cast<unsigned>(port), static_cast<int>(status),
-                 status == SysUtils::kSuccess
-                     ? "connected"
-                     : SysUtils::StatusText(status).c_str());
+                 status == SysUtils::kSuccess ? "connected"
+                                              : SysUtils::StatusText(status));
   } catch (const std::bad_alloc&) {
   }
   // From the first attempt on, a reader of the counts has them.
@@ -70,7 +69,7 @@ void ReceiveTrace::Lost(SysUtils::Status failure) {
         "connection lost: reads failed for more than %lld s, the last with "
         "status %d (%s)",
         static_cast<long long>(Tunables::kLossSeconds),
-        static_cast<int>(failure), SysUtils::StatusText(failure).c_str());
+        static_cast<int>(failure), SysUtils::StatusText(failure));
   } catch (const std::bad_alloc&) {
   }
 }
