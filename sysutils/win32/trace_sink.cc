@@ -7,7 +7,8 @@
 namespace SysUtils {
 namespace {
 
-// What DebugView and a debugger show; a host without a console has it too.
+// What a debug-output viewer or a debugger shows; a host without a console
+// has it too.
 class DebugOutputSink : public TraceSink {
  public:
   void Write(const char* line, size_t length) override {
