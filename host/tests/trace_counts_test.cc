@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
 
 #include "gtest/gtest.h"
@@ -11,6 +12,11 @@
 namespace {
 
 using Counts = std::map<std::string, int64_t>;
+
+// Of the test's own: other trees' runs go on in parallel in the same folder.
+std::string TempPath(const char* name) {
+  return testing::TempDir() + std::to_string(std::random_device()()) + name;
+}
 
 TEST(TraceCountsTest, ReadsTheFiguresOfACountsLineOnly) {
   struct Case {
@@ -42,7 +48,7 @@ TEST(TraceCountsTest, ReadsTheFiguresOfACountsLineOnly) {
 }
 
 TEST(TraceCountsTest, ShowsTheLastWholeCountsLineWrittenSinceItOpened) {
-  const std::string path = testing::TempDir() + "trace_counts_test.log";
+  const std::string path = TempPath("trace_counts_test.log");
   std::ofstream(path) << "vedurimds trace: counts received=9\n";
   TraceCounts counts(path, false);
   std::ofstream writer(path, std::ios::app);
@@ -72,7 +78,7 @@ TEST(TraceCountsTest, ShowsTheLastWholeCountsLineWrittenSinceItOpened) {
 }
 
 TEST(TraceCountsTest, AFileTheTraceMakesLaterIsReadFromItsStart) {
-  const std::string path = testing::TempDir() + "trace_counts_later.log";
+  const std::string path = TempPath("trace_counts_later.log");
   std::remove(path.c_str());
   TraceCounts counts(path, false);
   counts.Poll();
@@ -101,7 +107,7 @@ TEST(TraceCountsTest, APrivateFileOnlyWhenTheVariableLeavesItOpen) {
     setenv(name, value, 1);
     EXPECT_EQ(TraceCounts::Open(true), nullptr) << value;
   }
-  const std::string own = testing::TempDir() + "trace_counts_own.log";
+  const std::string own = TempPath("trace_counts_own.log");
   setenv(name, own.c_str(), 1);
   EXPECT_NE(TraceCounts::Open(false), nullptr);
   unsetenv(name);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +18,10 @@ namespace {
 constexpr uint64_t kInterval = TraceLimiter::kIntervalMs;
 constexpr int64_t kFirst = TraceLimiter::kFirstPerInterval;
 
-std::string TempPath(const char* name) { return testing::TempDir() + name; }
+// Of the test's own: other trees' runs go on in parallel in the same folder.
+std::string TempPath(const char* name) {
+  return testing::TempDir() + std::to_string(std::random_device()()) + name;
+}
 
 std::string FileText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

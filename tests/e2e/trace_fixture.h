@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -31,12 +32,12 @@ class TraceE2eTest : public PluginTest {
     if (!path_.empty()) std::remove(path_.c_str());
   }
 
-  // A model made while the variable names a file of the test's own (by its
-  // name: the cases run in parallel).
+  // A model made while the variable names a file of the test's own: the
+  // cases, and other trees' runs, go on in parallel in the same folder.
   std::unique_ptr<HostedModel> NewTracedModel() {
     path_ = testing::TempDir() + "trace_" +
             testing::UnitTest::GetInstance()->current_test_info()->name() +
-            ".log";
+            "_" + std::to_string(std::random_device()()) + ".log";
     std::remove(path_.c_str());
     EXPECT_TRUE(SetProcessEnvironment(TraceCounts::kVariable, path_));
     std::unique_ptr<HostedModel> model = NewModel(kModelId + 1);
