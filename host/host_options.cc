@@ -199,7 +199,8 @@ std::unique_ptr<CommandLine> HostCommandLine(HostOptions* o,
                 &o->once);
   line->AddFlag("--stats",
                 "a status line each second (rewritten in place on a "
-                "terminal) instead of a line per message",
+                "terminal) instead of a line per message, with the plug-in's "
+                "own counts read from its trace (VEDURIMDS_TRACE)",
                 &o->stats);
   line->AddFlag("--json", "print one JSON object per line", &o->json);
   return line;

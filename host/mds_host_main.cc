@@ -2,6 +2,7 @@
 // delivers.
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/plugin_output.h"
 #include "host/start_watcher.h"
 #include "host/status_line.h"
+#include "host/trace_counts.h"
 #include "tools/cli_args.h"
 #include "tools/stop_signal.h"
 #include "tools/terminal.h"
@@ -66,9 +68,11 @@ void DescribeValues(const ModelSession& session,
 
 // Until a signal, the duration or the message count; returns why it ended.
 // Meanwhile follows a failed start's retries and prints the status line.
+// trace: the plug-in's counts, null without them.
 std::string WaitForEnd(const HostOptions& options, const EventPrinter& printer,
                        const ModelSession& session, StartWatcher* watcher,
-                       LineWriter* writer, StopSignal* stop_signal) {
+                       TraceCounts* trace, LineWriter* writer,
+                       StopSignal* stop_signal) {
   const int64_t start = SteadyNowMs();
   int64_t next_status = start + kStatusEveryMs;
   DeliveryTotals before = printer.Totals();
@@ -88,7 +92,12 @@ std::string WaitForEnd(const HostOptions& options, const EventPrinter& printer,
     }
     if (options.stats && now >= next_status) {
       DeliveryTotals totals = printer.Totals();
-      writer->WriteStatus(StatusRecord(totals, before, session.State(), now));
+      OutputRecord status = StatusRecord(totals, before, session.State(), now);
+      if (trace != nullptr) {
+        trace->Poll();
+        trace->AddTo(&status);
+      }
+      writer->WriteStatus(status);
       before = totals;
       next_status += kStatusEveryMs;
     }
@@ -96,7 +105,8 @@ std::string WaitForEnd(const HostOptions& options, const EventPrinter& printer,
 }
 
 int RunModel(const HostOptions& options, LineWriter* writer,
-             EventPrinter* printer, StopSignal* stop_signal) {
+             EventPrinter* printer, TraceCounts* trace,
+             StopSignal* stop_signal) {
   PluginLibrary library;
   std::string error;
   if (!library.Load(options.library, &error)) {
@@ -147,8 +157,8 @@ int RunModel(const HostOptions& options, LineWriter* writer,
     }
     watcher.StartFailed(SteadyNowMs());
   }
-  std::string reason =
-      WaitForEnd(options, *printer, session, &watcher, writer, stop_signal);
+  std::string reason = WaitForEnd(options, *printer, session, &watcher, trace,
+                                  writer, stop_signal);
   writer->EndStatus();
   writer->Write(OutputRecord("stopping").Text("reason", reason));
   const bool never_ran = watcher.retrying();
@@ -164,11 +174,22 @@ int RunModel(const HostOptions& options, LineWriter* writer,
 // the summary so that every line it gave comes first.
 int Run(const HostOptions& options, LineWriter* writer, StopSignal* stop_signal,
         PluginOutput* plugin_output) {
+  // Before the library is loaded: the model reads the trace's setting once.
+  std::unique_ptr<TraceCounts> trace =
+      options.describe ? nullptr : TraceCounts::Open(options.stats);
   // Declared before the model, so it outlives the model's callbacks.
   EventPrinter printer(writer, options.count, !options.stats);
-  const int status = RunModel(options, writer, &printer, stop_signal);
+  const int status =
+      RunModel(options, writer, &printer, trace.get(), stop_signal);
   if (plugin_output != nullptr) plugin_output->Stop();
-  if (!options.describe) writer->Write(printer.Summary());
+  if (!options.describe) {
+    OutputRecord summary = printer.Summary();
+    if (trace != nullptr) {
+      trace->Poll();  // the stopped receiver's last counts line
+      trace->AddTo(&summary);
+    }
+    writer->Write(summary);
+  }
   return status;
 }
 

@@ -68,12 +68,14 @@ Status AprTcpSocket::Connect(const std::string& host, uint16_t port) {
   if (peer_address_ == nullptr || host != peer_host_ || port != peer_port_) {
     peer_address_ = nullptr;
     peer_host_.clear();
+    peer_numeric_.clear();
     peer_port_ = 0;
     ++resolve_attempts_;
     // The lookup shares the attempt's time-out; APR then only parses.
     std::string numeric;
     const Status found = LookUpIPv4(host, timeout_ms_, &numeric);
     if (found != kSuccess) return found;
+    peer_numeric_ = numeric;
     apr_sockaddr_t* address = nullptr;
     const apr_status_t status = apr_sockaddr_info_get(
         &address, numeric.c_str(), APR_INET, port, 0, Pool().GetPool());

@@ -50,6 +50,9 @@ class AprTcpSocket : public AprSocket {
   // call that may come from a second thread, while the socket is not being
   // replaced. False without a socket.
   bool ShutDown();
+  // The address the last Connect resolved host to, as numbers; empty when
+  // none did.
+  const std::string& PeerAddress() const { return peer_numeric_; }
 
   // Test seams.
   // How many address resolutions Connect has attempted on this object.
@@ -68,6 +71,7 @@ class AprTcpSocket : public AprSocket {
 
   apr_sockaddr_t* peer_address_;
   std::string peer_host_;
+  std::string peer_numeric_;
   uint16_t peer_port_;
   int32_t resolve_attempts_;
   int64_t timeout_ms_;  // the last SetTimeoutMs; -1: none, block

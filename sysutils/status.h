@@ -21,6 +21,10 @@ bool IsEndOfFile(Status s);   // the peer closed the connection
 bool IsConnectionRefused(Status s);
 bool IsHostUnreachable(Status s);
 
+// What the status means, in a few words; "other status" for one that none
+// of the meanings above and the kit's own lookups name.
+const char* StatusText(Status s);
+
 }  // namespace SysUtils
 
 #endif  // SYSUTILS_STATUS_H_

@@ -47,6 +47,15 @@ inline constexpr size_t kMostLookups = 8;
 // How often a thread waiting on a worker checks that it is still alive.
 inline constexpr int64_t kAliveCheckMs = 50;
 
+// The integrator's trace.
+// The environment variable that switches it on; the host stand-in sets it too.
+inline constexpr char kTraceVariable[] = "VEDURIMDS_TRACE";
+// Of each kind of per-message line, this many per interval are written.
+inline constexpr int64_t kTraceFirstPerInterval = 5;
+inline constexpr uint64_t kTraceIntervalMs = 10000;
+// The running counts are written at most this often while they change.
+inline constexpr uint64_t kTraceCountsEveryMs = 1000;
+
 }  // namespace Tunables
 
 #endif  // TUNABLES_TUNABLES_H_

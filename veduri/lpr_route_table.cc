@@ -1,5 +1,7 @@
 #include "veduri/lpr_route_table.h"
 
+#include <new>
+
 #include "veduri/lpr_router.h"
 
 void LprRouteTable::Rebuild(const std::vector<CMetadataChannel>& channels) {
@@ -8,5 +10,13 @@ void LprRouteTable::Rebuild(const std::vector<CMetadataChannel>& channels) {
   for (const CMetadataChannel& channel : channels) {
     channel.GetSettings(&settings);
     routes_.push_back({ChannelGlobalId(settings), channel.GetId()});
+  }
+}
+
+void LprRouteTable::Numbers(std::vector<int32_t>* numbers) const {
+  numbers->clear();
+  try {
+    for (const Route& route : routes_) numbers->push_back(route.number);
+  } catch (const std::bad_alloc&) {
   }
 }

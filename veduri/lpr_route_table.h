@@ -27,6 +27,10 @@ class LprRouteTable {
     }
   }
 
+  // The numbers the channels answer to, in list order; fewer when memory
+  // runs out, never an exception.
+  void Numbers(std::vector<int32_t>* numbers) const;
+
  private:
   struct Route {
     int32_t number;

@@ -38,7 +38,9 @@ std::string ErrorTextForStatus(SysUtils::Status status) {
 }
 
 CMetadataModelVEDURI::CMetadataModelVEDURI()
-    : server_host_(kDefaultServerHost), server_port_(0) {
+    : trace_(ReceiveTrace::FromEnvironment()),
+      server_host_(kDefaultServerHost),
+      server_port_(0) {
   DefineModel();
 }
 
@@ -134,7 +136,7 @@ bool CMetadataModelVEDURI::DefineNotifyCodes() {
 
 bool CMetadataModelVEDURI::OnOpen() {
   if (!receiver_) {
-    receiver_.reset(new (std::nothrow) CVEDURIReceiver(this));
+    receiver_.reset(new (std::nothrow) CVEDURIReceiver(this, trace_.get()));
   }
   return receiver_ != nullptr;
 }
@@ -168,12 +170,17 @@ void CMetadataModelVEDURI::OnMessage(const char* text, int length) {
   int32_t number = 0;
   const std::string_view message(text, static_cast<size_t>(length));
   // Only the presence of a PostId counts.
-  if (!ParseChannelAndPostId(message, &number, nullptr)) return;
+  if (!ParseChannelAndPostId(message, &number, nullptr)) {
+    if (trace_ != nullptr) trace_->Unaddressed();
+    return;
+  }
   targets_.clear();
   {
     SysUtils::ScopedLock lock(&ModelLock);
     routes_.CollectTargets(number, &targets_);
+    if (trace_ != nullptr && targets_.empty()) routes_.Numbers(&answered_);
   }
+  if (trace_ != nullptr) trace_->Routed(number, targets_, answered_);
   for (int64_t target : targets_) SendMetadata(target, text, length);
 }
 

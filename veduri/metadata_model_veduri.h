@@ -16,6 +16,7 @@
 #include "plugin/metadata_model_base.h"
 #include "sysutils/status.h"
 #include "veduri/lpr_route_table.h"
+#include "veduri/receive_trace.h"
 #include "veduri/veduri_receiver.h"
 
 // The error text the host reads after a failed start with this status.
@@ -48,10 +49,14 @@ class CMetadataModelVEDURI : public CMetadataModelBase1 {
   bool ReadServerSettings() REQUIRES(ModelLock);
   void SetErrorText(SysUtils::Status status);
 
+  // Read once, at construction; null while the trace is off. Declared before
+  // the receiver, which it outlives.
+  const std::unique_ptr<ReceiveTrace> trace_;
   std::unique_ptr<CVEDURIReceiver> receiver_;
   std::string server_host_;       // worker thread only, written under ModelLock
   uint16_t server_port_;          // worker thread only, written under ModelLock
   std::vector<int64_t> targets_;  // receiver thread only
+  std::vector<int32_t> answered_;  // receiver thread only, for the trace
   LprRouteTable routes_ GUARDED_BY(ModelLock);
 };
 

@@ -8,6 +8,8 @@
 //   the thread afterwards;
 // - socket_, framer_ and loss_ are replaced by Open (no thread running) or
 //   by the thread itself after a loss;
+// - trace_, the model's and null while the trace is off, is written by Open
+//   before the thread starts and afterwards by the thread alone;
 // - stopping is the mailbox handshake: Close blocks in SendCommand until
 //   KeepRunning replies, then joins. Right after posting, the stopping thread
 //   marks the stop under socket_lock_, shuts the socket down if a read is in
@@ -48,14 +50,17 @@
 #include "sysutils/tick_count.h"
 #include "veduri/lpr_event.h"
 #include "veduri/model_settings.h"
+#include "veduri/receive_trace.h"
 
 bool IsToleratedReceiveStatus(SysUtils::Status status) {
   return SysUtils::IsTimeUp(status) || SysUtils::IsWouldBlock(status) ||
          SysUtils::IsTimedOut(status);
 }
 
-CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
+CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model,
+                                 ReceiveTrace* trace)
     : model_(model),
+      trace_(trace),
       framer_(kReceiveBufferSize, kSmallReadWindow),
       host_(kDefaultServerHost),
       port_(0),
@@ -78,6 +83,9 @@ SysUtils::Status CVEDURIReceiver::Open(const std::string& host, uint16_t port) {
   pause_.TimedWait(0);  // a stop's signal left over from the last thread
   ReplaceSocket();
   const SysUtils::Status status = socket_->Connect(host, port);
+  if (trace_ != nullptr) {
+    trace_->Attempt(false, host, socket_->PeerAddress(), port, status);
+  }
   if (status != SysUtils::kSuccess) return status;
   host_ = host;
   port_ = port;
@@ -135,6 +143,7 @@ void CVEDURIReceiver::Run() {
   DeliverMarker(kConnectionRestoreMarker);
   loss_.Good();
   while (KeepRunning()) {
+    if (trace_ != nullptr) trace_->Pass();
     // A read that waited out its time-out has spaced the reads already; a
     // pause after it would only wake the thread a second time.
     if (ReceiveOnce(loss_.Now())) continue;
@@ -142,6 +151,7 @@ void CVEDURIReceiver::Run() {
     if (!pause_.IsValid()) SysUtils::SleepMs(kPassPauseMs);
     pause_.TimedWait(kPassPauseMs);
   }
+  if (trace_ != nullptr) trace_->Stopped();
   socket_.reset();
 }
 
@@ -169,7 +179,7 @@ bool CVEDURIReceiver::ReceiveOnce(uint64_t began_ms) {
       loss_.Good();
       break;
     case ReadOutcome::kFailed:
-      if (loss_.Failed(began_ms)) Reconnect();
+      if (loss_.Failed(began_ms)) Reconnect(status);
       break;
   }
   // After the read: a quiet read's own wait counts as quiet time.
@@ -177,12 +187,17 @@ bool CVEDURIReceiver::ReceiveOnce(uint64_t began_ms) {
   return SysUtils::IsTimeUp(status) || SysUtils::IsTimedOut(status);
 }
 
-void CVEDURIReceiver::Reconnect() {
+void CVEDURIReceiver::Reconnect(SysUtils::Status failure) {
+  if (trace_ != nullptr) trace_->Lost(failure);
   DeliverMarker(kConnectionLostMarker);
   // An allocation that fails is a failed attempt: the next loss tries again.
   try {
     ReplaceSocket();
-    if (socket_->Connect(host_, port_) == SysUtils::kSuccess) {
+    const SysUtils::Status status = socket_->Connect(host_, port_);
+    if (trace_ != nullptr) {
+      trace_->Attempt(true, host_, socket_->PeerAddress(), port_, status);
+    }
+    if (status == SysUtils::kSuccess) {
       loss_.Good();
       DeliverMarker(kConnectionRestoreMarker);
       return;
@@ -198,7 +213,10 @@ void CVEDURIReceiver::DeliverFrame(const char* data, size_t length) {
   // A stop is answered between two frames: behind a slow host a read's
   // backlog could otherwise hold the stopping thread for minutes.
   if (!KeepRunning()) return;
-  if (IsWatchDog(std::string_view(data, length))) return;
+  if (IsWatchDog(std::string_view(data, length))) {
+    if (trace_ != nullptr) trace_->KeepAlive();
+    return;
+  }
   // The framer ends the message with a zero byte while it is handed on.
   DeliverMessage(data, static_cast<int>(length), model_);
 }

@@ -24,6 +24,7 @@
 #include "veduri/stream_framer.h"
 
 class CMetadataModelBase1;
+class ReceiveTrace;
 
 class CVEDURIReceiver : public SysUtils::AprThreadWorker {
  public:
@@ -31,7 +32,8 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   static constexpr uint32_t kPassPauseMs = Tunables::kPassPauseMs;
   static constexpr int64_t kLossSeconds = Tunables::kLossSeconds;
 
-  explicit CVEDURIReceiver(CMetadataModelBase1* model);
+  // trace: the model's, null when off; it outlives the receiver.
+  CVEDURIReceiver(CMetadataModelBase1* model, ReceiveTrace* trace);
   // Stops and joins the thread if it still runs.
   ~CVEDURIReceiver() override;
 
@@ -68,13 +70,14 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   // Marks the read over; false when a stop came during it, so that what it
   // returned is the stop's doing and is dropped.
   bool EndRead();
-  // The loss window is over: reports the loss and makes one connection
-  // attempt.
-  void Reconnect();
+  // The loss window is over, failure the read's status that ended it:
+  // reports the loss and makes one connection attempt.
+  void Reconnect(SysUtils::Status failure);
   void DeliverFrame(const char* data, size_t length);
   void DeliverMarker(const char* marker);
 
   CMetadataModelBase1* const model_;
+  ReceiveTrace* const trace_;
   StreamFramer framer_;
   std::unique_ptr<SysUtils::AprTcpSocket> socket_;
   std::string host_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "server/substitute_server.h"
 #include "tools/child_process.h"
 
 namespace {
@@ -300,6 +301,45 @@ TEST(MdsHostProgramTest, ThePluginsOwnLinesKeepTheirPlaceInJson) {
                               ".*\"event\":\"identity\",\"id\":"
                               "\"ID_VED_URI\".*"));
   EXPECT_EQ(child.err(), "");
+}
+
+// The integrator's wrong channel number: the plug-in's own counts, read from
+// its trace, say that plates arrive and which number no channel takes.
+TEST(MdsHostProgramTest, StatsShowWhatThePlugInReceivedAndNoChannelTook) {
+  SubstituteServerOptions options;
+  options.feed.enabled = true;
+  options.feed.channels = {1};
+  options.feed.messages_per_second = 50;
+  options.feed.keepalive_interval_ms = 100;
+  SubstituteServer server(options);
+  std::string error;
+  ASSERT_TRUE(server.Start(&error)) << error;
+  ChildProcess child;
+  ASSERT_EQ(
+      RunHost({"--library", PLUGIN_PATH, "--stats", "--json", "--channel",
+               "101=5", "--server", server.endpoint(), "--duration", "2.5"},
+              &child),
+      0)
+      << child.err();
+  std::vector<std::string> lines = child.OutLines();
+  EXPECT_TRUE(HasLineMatching(
+      lines,
+      "\\{.*\"event\":\"stats\",.*\"messages\":0,.*\"received\":[1-9][0-9]*,"
+      "\"unrouted\":[1-9][0-9]*,\"last_unrouted\":1,\"unaddressed\":0,"
+      "\"keepalives\":[0-9]+,\"losses\":0,\"reconnections\":0\\}"))
+      << child.out();
+  ASSERT_FALSE(lines.empty());
+  std::smatch figures;
+  ASSERT_TRUE(
+      std::regex_match(lines.back(), figures,
+                       std::regex(".*\"event\":\"summary\",\"messages\":0,.*"
+                                  "\"received\":([0-9]+),\"unrouted\":([0-9]+),"
+                                  "\"last_unrouted\":1,\"unaddressed\":0,"
+                                  "\"keepalives\":([1-9][0-9]*),\"losses\":0,"
+                                  "\"reconnections\":0\\}")))
+      << lines.back();
+  EXPECT_EQ(figures[1], figures[2]);  // every one received, none taken
+  EXPECT_GT(std::stoi(figures[1]), 10);
 }
 
 TEST(MdsHostProgramTest, ConfiguredNamesTheFileLoadedAsAFullPath) {

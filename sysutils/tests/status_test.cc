@@ -77,5 +77,29 @@ TEST(StatusNumbersTest, AreTheOnesTheGuidesList) {
   }
 }
 
+// The words the integrator's trace gives each status.
+TEST(StatusTextTest, NamesTheMeaningsAndNoOthers) {
+  const struct {
+    Status status;
+    const char* text;
+  } kCases[] = {
+      {kSuccess, "success"},
+      {kRefused, "refused by the plug-in"},
+      {NameNotFoundStatus(), "no such name"},
+      {APR_TIMEUP, "time-out"},
+      {OsErrorStatus(OsError::kConnectionRefused), "connection refused"},
+      {OsErrorStatus(OsError::kHostUnreachable), "host unreachable"},
+      {OsErrorStatus(OsError::kTimedOut), "timed out"},
+      {OsErrorStatus(OsError::kReset), "connection reset"},
+      {OsErrorStatus(OsError::kWouldBlock), "no data waiting"},
+      {APR_EOF, "closed by the server"},
+      {APR_ENOMEM, "out of memory"},
+      {123456789, "other status"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_STREQ(StatusText(c.status), c.text) << c.status;
+  }
+}
+
 }  // namespace
 }  // namespace SysUtils

@@ -34,7 +34,7 @@ TEST(VedUriReceiverTest, ToleratesOnlyQuietLineStatuses) {
 }
 
 TEST(VedUriReceiverTest, OpenRefusesWhatCannotConnect) {
-  CVEDURIReceiver receiver(nullptr);
+  CVEDURIReceiver receiver(nullptr, nullptr);
   EXPECT_EQ(SysUtils::kRefused, receiver.Open("", 7000));
   EXPECT_EQ(SysUtils::kRefused, receiver.Open("127.0.0.1", 0));
   // A wider port arrives as its low 16 bits.
@@ -58,7 +58,7 @@ TEST_P(ReceiverStopTest, CloseEndsTheReadAtOnceOnALineThatOnlyWrites) {
   constexpr int64_t kCloseBoundMs = kPlateIntervalMs / 2;
   LoopbackPeer server;
   ASSERT_NE(0, server.port());
-  CVEDURIReceiver receiver(nullptr);
+  CVEDURIReceiver receiver(nullptr, nullptr);
   ASSERT_EQ(SysUtils::kSuccess, receiver.Open("127.0.0.1", server.port()));
   ASSERT_TRUE(server.Accept(CVEDURIReceiver::kSocketTimeoutMs));
   ASSERT_TRUE(
