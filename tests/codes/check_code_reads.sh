@@ -7,6 +7,9 @@
 #      argument) and the end of its function, no Codes(), CodeCount() or
 #      Notifications() is read until a wait for codes (AwaitCodes,
 #      WaitForCode, WaitForCodes) or a CloseModel, which ends the worker.
+#   3. Within 25 lines of a StartModel(true) or StopModel(true), no Codes()
+#      before any wait at all: the plainest early read, flagged even where
+#      a CloseModel satisfies rule 2.
 # Strings and // comments are blanked first, so a name in a message or a
 # remark neither arms nor trips the scan.
 #   check_code_reads.sh SOURCE_DIR
@@ -14,12 +17,23 @@ set -euo pipefail
 
 ROOT="${1:?usage: check_code_reads.sh SOURCE_DIR}"
 cd "$ROOT"
-mapfile -t FILES < <(find tests plugin/tests host/tests bench -type f \
+# Every test source and the benchmarks; the recording host itself aside.
+mapfile -t FILES < <(find tests bench sysutils properties plugin veduri host \
+                       server tools fuzz examples -type f \
                        \( -name '*.h' -o -name '*.cc' \) \
+                       \( -path 'tests/*' -o -path 'bench/*' -o -path '*/tests/*' \) \
                        -not -path 'tests/fake_host/*' | LC_ALL=C sort)
 
 found=$(awk '
-FNR == 1 { armed = 0; statement = "" }
+FNR == 1 { armed = 0; statement = ""; near = 0 }
+# Rule 3, on the raw line.
+/(Stop|Start)Model\(true\)/ { near = 25; near_at = FNR }
+/^}/ || /WaitFor|WaitUntil|Sync\(\)|AwaitCodes/ { near = 0 }
+near > 0 && FNR > near_at && /Codes\(\)/ {
+  print FILENAME ":" FNR ": reads codes " FNR - near_at " lines after line " near_at "'"'"'s waiting start or stop"
+  near = 0
+}
+near > 0 && FNR > near_at { near-- }
 {
   line = $0
   gsub(/\\./, "", line)
