@@ -162,14 +162,16 @@ TEST_F(HostFireTest, StopAndCloseFromTheStopCodeRefuseAtOnce) {
       HangGuard guard(stop.name, kCallTimeoutMs);
       EXPECT_TRUE(stop.close ? plugin->CloseModel() : plugin->StopModel(true));
     }
-    {
-      std::lock_guard<std::mutex> lock(inside.mutex);
-      EXPECT_EQ(inside.results, (std::vector<bool>{false, false}));
-    }
     EXPECT_EQ(model->State(), 0);
     {
       HangGuard guard("CloseModel after the stop", kCallTimeoutMs);
       EXPECT_TRUE(plugin->CloseModel());
+    }
+    // The 3600, and the calls inside it, may follow StopModel(true); the
+    // close has ended the worker that ran them.
+    {
+      std::lock_guard<std::mutex> lock(inside.mutex);
+      EXPECT_EQ(inside.results, (std::vector<bool>{false, false}));
     }
     EXPECT_EQ(model->host()->AwaitCodes({kNotifyConnectionRestored,
                                          kNotifyConnectionRestored,
