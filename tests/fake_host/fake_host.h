@@ -45,7 +45,8 @@ class FakeHost {
   // Notify calls are always kept; actions see every call either way.
   enum class Keep { kEveryCall, kCountOnly };
 
-  // Long enough for a loaded machine or wine; only a failing check waits it.
+  // Long enough for a loaded machine or wine; only a failing check waits so
+  // long.
   static constexpr int64_t kCodeWaitMs = 10000;
 
   explicit FakeHost(Keep keep = Keep::kEveryCall) : keep_(keep) {}
