@@ -23,7 +23,7 @@ TEST_F(DeliveryTest, NullModelOrTextDoesNothing) {
   DeliverMessage(nullptr, 0, model_.get());
   DeliverConnectionMarker(nullptr, 0, model_.get());
   EXPECT_TRUE(log_.Calls().empty());
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
 }
 
 TEST_F(DeliveryTest, OrdinaryMessagesGoToOnMessageWithTheirLength) {
@@ -46,7 +46,7 @@ TEST_F(DeliveryTest, OrdinaryMessagesGoToOnMessageWithTheirLength) {
   }
   EXPECT_EQ(log_.MessageLengths(), lengths);
   EXPECT_FALSE(model_->AutoRestartArmedForTest());
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
 }
 
 TEST_F(DeliveryTest, TheLengthIsPassedAsGiven) {
@@ -79,8 +79,8 @@ TEST_F(DeliveryTest, LostMarkerAsAMessageIsOrdinaryTextAndStopsNothing) {
 TEST_F(DeliveryTest, ConnectionMarkersBecomeCodesOnTheCallingThread) {
   DeliverConnectionMarker(kConnectionLostMarker, 20, model_.get());
   DeliverConnectionMarker(kConnectionRestoreMarker, 23, model_.get());
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionLost, kNotifyConnectionRestored}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionLost, kNotifyConnectionRestored}), "");
   for (const NotifyCall& call : host_.Notifications()) {
     EXPECT_EQ(call.thread, std::this_thread::get_id());
     EXPECT_EQ(call.model_id, TestModel::kModelId);
@@ -98,7 +98,7 @@ TEST_F(DeliveryTest, OtherTextsOnTheMarkerRoadDoNothing) {
     DeliverConnectionMarker(text, static_cast<int>(std::strlen(text)),
                             model_.get());
   }
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
   EXPECT_TRUE(log_.Calls().empty());
 }
 
@@ -108,7 +108,7 @@ TEST_F(DeliveryTest, MarkerWithoutANotifyCallbackDoesNothing) {
   DeliverConnectionMarker(kConnectionRestoreMarker, 23, model_.get());
   host_.Attach(model_.get());
   DeliverConnectionMarker(kConnectionRestoreMarker, 23, model_.get());
-  EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionRestored}));
+  EXPECT_EQ(host_.AwaitCodes({kNotifyConnectionRestored}), "");
 }
 
 TEST_F(DeliveryTest, MetadataNeedsBothTheFunctionAndTheContext) {

@@ -170,8 +170,9 @@ void RunCase(Place place, const CycleCase& c) {
     EXPECT_FALSE(side->model->IsRunning());
     EXPECT_EQ(side->State(), kModelStopped);
     EXPECT_EQ(side->log.Hooks().back(), "OnClose");
-    EXPECT_EQ(side->host.Codes(),
-              CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+    EXPECT_EQ(side->host.AwaitCodes(
+                  {kNotifyConnectionRestored, kNotifyConnectionLost}),
+              "");
   }
 }
 

@@ -120,7 +120,7 @@ TEST_F(ModelLifecycleTest, StartWithWaitWhenOnStartFails) {
   ASSERT_TRUE(model_->GetLastErrorText(text));
   EXPECT_STREQ(text, TestModel::kStartError);
   Sync();
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
   EXPECT_EQ(log_.Count("OnStart"), 1);
 }
 
@@ -131,7 +131,7 @@ TEST_F(ModelLifecycleTest, StartWithWaitWhenRunningChangesNothing) {
   ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
   EXPECT_TRUE(model_->StartModel(true));
   Sync();
-  EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionRestored}));
+  EXPECT_EQ(host_.AwaitCodes({kNotifyConnectionRestored}), "");
   EXPECT_EQ(log_.Count("OnStart"), 1);
 }
 
@@ -142,9 +142,8 @@ TEST_F(ModelLifecycleTest, StopWithWaitSends3600AndDisarmsTheRestart) {
   EXPECT_TRUE(model_->StopModel(true));
   EXPECT_EQ(State(), kModelStopped);
   EXPECT_FALSE(model_->AutoRestartArmedForTest());
-  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop"}));
 }
 
@@ -152,7 +151,7 @@ TEST_F(ModelLifecycleTest, StopWithWaitOnAStoppedModelIsTrueWithoutCode) {
   ASSERT_TRUE(model_->OpenModel());
   EXPECT_TRUE(model_->StopModel(true));
   Sync();
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
   EXPECT_EQ(log_.Count("OnStop"), 0);
 }
 
@@ -180,8 +179,8 @@ TEST_F(ModelLifecycleTest, CloseWhileRunningStopsEndsTheWorkerAndCloses) {
   EXPECT_TRUE(model_->CloseModel());
   EXPECT_FALSE(model_->IsRunning());
   EXPECT_EQ(State(), kModelStopped);
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
 }
 
@@ -213,10 +212,9 @@ TEST_F(ModelLifecycleTest, RequestsAreHandledInPostingOrderOnePerCycle) {
   EXPECT_TRUE(model_->StartModel(false));
   EXPECT_TRUE(model_->StopModel(false));
   EXPECT_TRUE(model_->StartModel(false));
-  ASSERT_TRUE(host_.WaitForCodes(3, kDefaultWaitMs));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
-                      kNotifyConnectionRestored}));
+  EXPECT_EQ(host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost,
+                              kNotifyConnectionRestored}),
+            "");
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnStart"}));
 }
 
@@ -254,7 +252,7 @@ TEST_F(ModelLifecycleTest, RequestsOnAModelThatIsNotOpenLeaveNothingBehind) {
   Sync();
   Sync();
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen"}));
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
 }
 
 TEST_F(ModelLifecycleTest, CloseLeavesNothingQueuedAndNothingArmed) {
@@ -272,7 +270,7 @@ TEST_F(ModelLifecycleTest, CloseLeavesNothingQueuedAndNothingArmed) {
   Sync();
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnClose", "OnOpen"}));
   EXPECT_EQ(State(), kModelStopped);
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
 }
 
 TEST_F(ModelLifecycleTest, WaitingPosterIsReleasedWhenTheWorkerEndsFirst) {
@@ -344,8 +342,8 @@ TEST_F(ModelLifecycleTest, CloseUnderTheHostsOwnLockRunsNoCallbackOnItsThread) {
   EXPECT_FALSE(model_->IsRunning());
   // The start queued before the close went with it.
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
   for (const HookCall& call : log_.Calls()) {
     if (call.hook == "OnStart" || call.hook == "OnStop") {
       EXPECT_NE(call.thread, closing_thread) << call.hook;
@@ -361,8 +359,8 @@ TEST_F(ModelLifecycleTest, CloseOfARunningModelStopsItOnTheWorker) {
   ASSERT_TRUE(model_->StartModel(true));
   ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
   EXPECT_TRUE(model_->CloseModel());
-  ASSERT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  ASSERT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
   EXPECT_NE(host_.Notifications()[1].thread, std::this_thread::get_id());
   for (const HookCall& call : log_.Calls()) {
     if (call.hook == "OnStop") {
@@ -409,7 +407,7 @@ TEST_F(ModelLifecycleTest, CloseFromAnOwnThreadIsRefusedAndChangesNothing) {
     EXPECT_EQ(state, kModelRunning);
     EXPECT_TRUE(model.IsRunning());
     EXPECT_TRUE(model.AutoRestartArmedForTest());
-    EXPECT_EQ(host.Codes(), CodeList({kNotifyConnectionRestored}));
+    EXPECT_EQ(host.AwaitCodes({kNotifyConnectionRestored}), "");
     EXPECT_TRUE(model.CloseModel());
     EXPECT_EQ(log.Count("OnStop"), 1);
     EXPECT_EQ(log.Hooks().back(), "OnClose");
@@ -479,7 +477,7 @@ TEST_F(ModelLifecycleTest, QueuedRequestsAreDiscardedAtDestruction) {
   model_->StartModel(false);
   model_.reset();
   EXPECT_TRUE(log_.Calls().empty());
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
 }
 
 TEST_F(ModelLifecycleTest, DestroyingAnOpenRunningModelClosesItFirst) {
@@ -487,8 +485,8 @@ TEST_F(ModelLifecycleTest, DestroyingAnOpenRunningModelClosesItFirst) {
   ASSERT_TRUE(model_->StartModel(true));
   model_.reset();
   EXPECT_EQ(log_.Hooks(), Hooks({"OnOpen", "OnStart", "OnStop", "OnClose"}));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
 }
 
 TEST_F(ModelLifecycleTest, DestructionEndsTheWorkerBeforeAnyPartIsDestroyed) {
@@ -514,8 +512,8 @@ TEST_F(ModelLifecycleTest, DestructionEndsTheWorkerBeforeAnyPartIsDestroyed) {
   for (const HookCall& call : log_.Calls()) {
     EXPECT_FALSE(call.after_destruction_began) << call.hook;
   }
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
   EXPECT_EQ(late_codes, 0);
 }
 
@@ -536,8 +534,8 @@ TEST_F(ModelLifecycleTest, StopAndCloseFromInsideTheNotifyCallbackOnTheWorker) {
   EXPECT_TRUE(own_thread);
   EXPECT_FALSE(stop_result);
   EXPECT_FALSE(close_result);
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
   EXPECT_FALSE(model_->OnOwnThread());
   EXPECT_TRUE(model_->CloseModel());
   EXPECT_FALSE(model_->IsRunning());
@@ -572,9 +570,8 @@ TEST_F(ModelLifecycleTest, StopAndCloseFromInsideOnMessageOnTheReceiver) {
   EXPECT_TRUE(own_thread);
   EXPECT_FALSE(stop_result);
   EXPECT_FALSE(close_result);
-  ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost}), "");
   EXPECT_TRUE(model_->CloseModel());
   EXPECT_FALSE(model_->IsRunning());
 }
@@ -629,11 +626,10 @@ TEST_F(ModelLifecycleTest, NullCallbackSwitchesNotificationsOff) {
   ASSERT_TRUE(model_->OpenModel());
   ASSERT_TRUE(model_->StartModel(true));
   Sync();
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
   host_.Attach(model_.get());
   ASSERT_TRUE(model_->StopModel(true));
-  ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
-  EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionLost}));
+  EXPECT_EQ(host_.AwaitCodes({kNotifyConnectionLost}), "");
 }
 
 TEST_F(ModelLifecycleTest, ConcurrentHostCallsKeepTheStateCodesAlternating) {

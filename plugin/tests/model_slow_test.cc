@@ -55,12 +55,11 @@ TEST_F(ModelRestartTest, FailedStartIsRetriedAfterMoreThanTenSeconds) {
   EXPECT_FALSE(model_->StartModel(true));
   ASSERT_TRUE(WaitUntil([&] { return Starts() == 2; }, kRestartWaitMs));
   EXPECT_GT(MsBetweenStarts(0, 1), static_cast<int64_t>(kRestartDelayMs));
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
   // A retry that succeeds is an ordinary start: code 3601.
   log_.start_ok = true;
   ASSERT_TRUE(WaitUntil([&] { return Starts() == 3; }, kRestartWaitMs));
-  ASSERT_TRUE(host_.WaitForCodes(1, kDefaultWaitMs));
-  EXPECT_EQ(host_.Codes(), CodeList({kNotifyConnectionRestored}));
+  EXPECT_EQ(host_.AwaitCodes({kNotifyConnectionRestored}), "");
 }
 
 TEST_F(ModelRestartTest, StopDisarmsTheRetryOfAFailedStart) {
@@ -72,7 +71,7 @@ TEST_F(ModelRestartTest, StopDisarmsTheRetryOfAFailedStart) {
   std::this_thread::sleep_for(
       std::chrono::milliseconds(kRestartDelayMs + 1500));
   EXPECT_EQ(log_.Count("OnStart"), 1);
-  EXPECT_TRUE(host_.Codes().empty());
+  EXPECT_EQ(host_.AwaitCodes({}), "");
 }
 
 TEST_F(ModelRestartTest, StopWhileAStartWaitsDisarmsTheRetryForGood) {
@@ -99,10 +98,9 @@ TEST_F(ModelRestartTest, StopFromTheReceiverWithTheRestartArmedRestarts) {
   ASSERT_TRUE(host_.WaitForCodes(2, kDefaultWaitMs));
   ASSERT_TRUE(WaitUntil([&] { return Starts() == 2; }, kRestartWaitMs));
   EXPECT_GT(MsBetweenStarts(0, 1), static_cast<int64_t>(kRestartDelayMs));
-  ASSERT_TRUE(host_.WaitForCodes(3, kDefaultWaitMs));
-  EXPECT_EQ(host_.Codes(),
-            CodeList({kNotifyConnectionRestored, kNotifyConnectionLost,
-                      kNotifyConnectionRestored}));
+  EXPECT_EQ(host_.AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionLost,
+                              kNotifyConnectionRestored}),
+            "");
   EXPECT_TRUE(model_->CloseModel());
 }
 

@@ -73,8 +73,7 @@ TEST_F(ConnectionFireTest, FramesWrittenBeforeTheEndArrive) {
     const std::vector<int> codes = {kNotifyConnectionRestored,
                                     kNotifyConnectionRestored,
                                     kNotifyConnectionLost};
-    ASSERT_TRUE(host->WaitForCodes(codes.size(), kPromptMs));
-    EXPECT_EQ(host->Codes(), codes);
+    EXPECT_EQ(host->AwaitCodes(codes), "");
   }
 }
 
@@ -116,8 +115,7 @@ TEST_F(ConnectionFireTest, CutFrameIsNotJoinedWithTheNextConnection) {
         kNotifyConnectionRestored, kNotifyConnectionRestored,
         kNotifyConnectionLost, kNotifyConnectionRestored,
         kNotifyConnectionRestored};
-    ASSERT_TRUE(host->WaitForCodes(codes.size(), kPromptMs));
-    EXPECT_EQ(host->Codes(), codes);
+    EXPECT_EQ(host->AwaitCodes(codes), "");
   }
 }
 

@@ -113,7 +113,7 @@ TEST_P(FaultSlowTest, LostOnceReconnectsAndDeliversWholeFramesOnly) {
   ASSERT_TRUE(host->WaitForText(kChannel, after, kPromptMs));
   expected.push_back(Delivery(kChannel, after));
   EXPECT_EQ(DeliveriesOf(host->Metadata()), expected);
-  EXPECT_EQ(host->Codes(), fault.codes);
+  EXPECT_EQ(host->AwaitCodes(fault.codes), "");
   EXPECT_EQ(CodeSequenceProblem(host->Codes()), "");
   EXPECT_EQ(server_->ConnectionsAccepted(), fault.connections);
   // The losses were the connection's, not the model's.
@@ -172,9 +172,10 @@ TEST_F(ConnectionFireSlowTest, SilentServerIsNotLostAndStopStaysPrompt) {
   EXPECT_LT(took_ms, kStopBoundMs);
   std::printf("stop on a silent connection took %lld ms\n",
               static_cast<long long>(took_ms));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored,
-                                             kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}),
+      "");
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
 }
 
@@ -209,8 +210,9 @@ TEST_F(ConnectionFireSlowTest, FrameSpreadOverMoreThanTheLossTimerArrives) {
     expected.push_back(Delivery(kChannel, frame));
   }
   EXPECT_EQ(DeliveriesOf(host->Metadata()), expected);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored}),
+      "");
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
 }
 
@@ -248,10 +250,10 @@ TEST_P(ReconnectionCallbackSlowTest, StopAndCloseRefuseAtOnce) {
   EXPECT_EQ(model_->State(), 0);
   // Loss, reconnection, then the requested stop.
   EXPECT_EQ(
-      host->Codes(),
-      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
                         kNotifyConnectionLost, kNotifyConnectionRestored,
-                        kNotifyConnectionLost}));
+                        kNotifyConnectionLost}),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, ReconnectionCallbackSlowTest,
@@ -299,6 +301,8 @@ TEST_F(ConnectionFireSlowTest, FlappingServerForOverAMinute) {
   EXPECT_TRUE(report.Clean()) << report.Describe();
   EXPECT_EQ(model_->State(), 1);
 
+  // The worker's 3601 of the start may still be on its way.
+  ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored, 2, kPromptMs));
   const std::vector<int> codes = host->Codes();
   EXPECT_EQ(CodeSequenceProblem(codes), "");
   int64_t losses = 0;

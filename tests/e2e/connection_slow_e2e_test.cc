@@ -72,9 +72,9 @@ TEST_F(ConnectedTest, ServerClosesThenAcceptsAgain) {
   // The server still listens: the receiver connects again at once.
   ASSERT_TRUE(host->WaitForCode(kNotifyConnectionRestored, 3, kPromptMs));
   EXPECT_EQ(
-      host->Codes(),
-      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
-                        kNotifyConnectionLost, kNotifyConnectionRestored}));
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost, kNotifyConnectionRestored}),
+      "");
   ASSERT_TRUE(server_->WaitForConnections(2, kPromptMs));
   ASSERT_TRUE(server_->WaitForClient(kPromptMs));
   // The model itself never stopped, and the new connection delivers.
@@ -110,9 +110,9 @@ TEST_F(ConnectedTest, ServerThatStaysDownIsLostAboutEveryElevenSeconds) {
   EXPECT_LE(SecondsBetween(first, second), kLossMaxSeconds);
   // No restore while nothing can be reached; the model keeps running.
   EXPECT_EQ(
-      host->Codes(),
-      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
-                        kNotifyConnectionLost, kNotifyConnectionLost}));
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost, kNotifyConnectionLost}),
+      "");
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
   EXPECT_EQ(model_->State(), 1);
 }
@@ -123,8 +123,9 @@ TEST_F(ConnectedTest, SilentServerIsNeverLost) {
   const std::string frame = PlateFrame("3", "Q-1");
   Send(frame);
   EXPECT_TRUE(host->WaitForText(10, frame, kPromptMs));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored}),
+      "");
   EXPECT_EQ(server_->ConnectionsAccepted(), 1);
 }
 
@@ -146,8 +147,9 @@ TEST_F(ConnectionSlowTest, FailedStartIsRetriedUntilTheServerListens) {
   EXPECT_GE(restarted_after, kRestartMinSeconds);
   EXPECT_LE(restarted_after, kRestartMaxSeconds);
   // The failed start itself sent nothing.
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored}),
+      "");
   EXPECT_EQ(model_->State(), 1);
   ASSERT_TRUE(server_->WaitForClient(kPromptMs));
   const std::string frame = PlateFrame("3", "S-1");

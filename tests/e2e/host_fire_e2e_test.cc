@@ -92,8 +92,9 @@ TEST_F(HostFireTest, SlowMetadataCallbackLosesNothing) {
   EXPECT_TRUE(report.Clean()) << report.Describe();
   EXPECT_EQ(report.delivered, 200u);
   EXPECT_EQ(model_->State(), 1);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored}),
+      "");
 
   // A stop while a backlog waits: it returns, and nothing comes after it.
   FrameLedger backlog;
@@ -161,19 +162,21 @@ TEST_F(HostFireTest, StopAndCloseFromTheStopCodeRefuseAtOnce) {
       HangGuard guard(stop.name, kCallTimeoutMs);
       EXPECT_TRUE(stop.close ? plugin->CloseModel() : plugin->StopModel(true));
     }
-    {
-      std::lock_guard<std::mutex> lock(inside.mutex);
-      EXPECT_EQ(inside.results, (std::vector<bool>{false, false}));
-    }
     EXPECT_EQ(model->State(), 0);
     {
       HangGuard guard("CloseModel after the stop", kCallTimeoutMs);
       EXPECT_TRUE(plugin->CloseModel());
     }
-    EXPECT_EQ(
-        model->host()->Codes(),
-        (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
-                          kNotifyConnectionLost}));
+    // The 3600, and the calls inside it, may follow StopModel(true); the
+    // close has ended the worker that ran them.
+    {
+      std::lock_guard<std::mutex> lock(inside.mutex);
+      EXPECT_EQ(inside.results, (std::vector<bool>{false, false}));
+    }
+    EXPECT_EQ(model->host()->AwaitCodes({kNotifyConnectionRestored,
+                                         kNotifyConnectionRestored,
+                                         kNotifyConnectionLost}),
+              "");
   }
 }
 
@@ -388,9 +391,10 @@ TEST_F(HostFireTest, HostThreadsChangeChannelsAndSettingsWhileFramesFlow) {
       model_->session()->ModelSettings(),
       (std::vector<Setting>{{"ModelLPRServerIP", "127.0.0.1"},
                             {"ModelLPRServerPort", std::to_string(port)}}));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored,
-                                             kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}),
+      "");
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(LifecycleTest, FailedStartGivesErrorTextAndNoCode) {
     // The stop is handled a cycle after the failed start, so every code the
     // start could have caused has been sent by the time it returns.
     EXPECT_TRUE(model->model()->StopModel(true));
-    EXPECT_TRUE(model->host()->Codes().empty());
+    EXPECT_EQ(model->host()->AwaitCodes({}), "");
     EXPECT_TRUE(model->model()->CloseModel());
   }
 }
@@ -93,9 +93,10 @@ TEST_F(LifecycleTest, StartSendsTwoRestoreCodesFromTwoThreads) {
   EXPECT_TRUE(model_->model()->StartModel(true));
   EXPECT_TRUE(model_->model()->StopModel(true));
   ASSERT_TRUE(host->WaitForCode(kNotifyConnectionLost, 1, kPromptMs));
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored,
-                                             kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}),
+      "");
 }
 
 TEST_F(LifecycleTest, ServerSettingChangedWhileRunningCountsAtNextStart) {
@@ -155,9 +156,10 @@ TEST_P(StopWhileFlowingTest, NoHangAndNoMetadataAfterwards) {
   // A short look for late deliveries: there is no event to wait for.
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(host->Metadata().size(), after_close);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored,
-                                             kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(StopOrClose, StopWhileFlowingTest,
@@ -240,9 +242,10 @@ void CloseAfterTheStopAskedFromInside(HostedModel* hosted, const char* what) {
     EXPECT_TRUE(hosted->model()->CloseModel());
   }
   EXPECT_EQ(hosted->State(), 0);
-  EXPECT_EQ(host->Codes(), (std::vector<int>{kNotifyConnectionRestored,
-                                             kNotifyConnectionRestored,
-                                             kNotifyConnectionLost}));
+  EXPECT_EQ(
+      host->AwaitCodes({kNotifyConnectionRestored, kNotifyConnectionRestored,
+                        kNotifyConnectionLost}),
+      "");
 }
 
 TEST_F(LifecycleTest, StopAndCloseFromMetadataCallbackRefuseAtOnce) {

@@ -71,7 +71,12 @@ RoundOutcome RunRound(const PluginLibrary& library, uint16_t port,
     outcome.failure = round + "CloseModel failed";
   }
   outcome.metadata = static_cast<int64_t>(hosted->host()->Metadata().size());
-  // Every start that ran was matched by a stop.
+  // Every start that ran was matched by a stop, whose 3600 may follow
+  // StopModel(true); after CloseModel ended the worker it is in already.
+  if (outcome.started) {
+    hosted->host()->WaitForCode(kNotifyConnectionLost, 1,
+                                FakeHost::kCodeWaitMs);
+  }
   const std::vector<int> codes = hosted->host()->Codes();
   size_t restores = 0;
   size_t losses = 0;

@@ -49,25 +49,24 @@ TEST_F(TwoModelsTest, EachReceivesOnlyItsOwnStreamAndSurvivesTheOther) {
   for (const MetadataCall& call : other->host()->Metadata()) {
     EXPECT_EQ(call.model_id, kOtherId);
   }
-  for (const NotifyCall& call : other->host()->Notifications()) {
-    EXPECT_EQ(call.model_id, kOtherId);
-  }
 
   // Releasing the first leaves the second connected and delivering.
   model_->Release();
-  EXPECT_EQ(
-      model_->host()->Codes(),
-      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored,
-                        kNotifyConnectionLost}));
+  EXPECT_EQ(model_->host()->AwaitCodes({kNotifyConnectionRestored,
+                                        kNotifyConnectionRestored,
+                                        kNotifyConnectionLost}),
+            "");
   const std::string later = PlateFrame("3", "B-LATER");
   Send(other_server.get(), later);
   ASSERT_TRUE(other->host()->WaitForText(10, later, kPromptMs));
   EXPECT_EQ(other->State(), 1);
   // The worker's 3601 of the start may arrive after the start returned.
-  ASSERT_TRUE(other->host()->WaitForCodes(2, kPromptMs));
-  EXPECT_EQ(
-      other->host()->Codes(),
-      (std::vector<int>{kNotifyConnectionRestored, kNotifyConnectionRestored}));
+  EXPECT_EQ(other->host()->AwaitCodes(
+                {kNotifyConnectionRestored, kNotifyConnectionRestored}),
+            "");
+  for (const NotifyCall& call : other->host()->Notifications()) {
+    EXPECT_EQ(call.model_id, kOtherId);
+  }
   EXPECT_EQ(other_server->ConnectionsAccepted(), 1);
 }
 

@@ -95,6 +95,22 @@ size_t FakeHost::CodeCountLocked(int code) const {
   return count;
 }
 
+std::string FakeHost::AwaitCodes(const std::vector<int>& expected,
+                                 int64_t timeout_ms) const {
+  WaitForCodes(expected.size(), timeout_ms);
+  const std::vector<int> seen = Codes();
+  if (seen == expected) return std::string();
+  auto list = [](const std::vector<int>& codes) {
+    std::string text = "{";
+    for (size_t i = 0; i < codes.size(); ++i) {
+      text += (i == 0 ? "" : ", ") + std::to_string(codes[i]);
+    }
+    return text + "}";
+  };
+  return "expected codes " + list(expected) + " within " +
+         std::to_string(timeout_ms) + " ms, saw " + list(seen);
+}
+
 bool FakeHost::WaitForMetadata(size_t count, int64_t timeout_ms) const {
   return WaitUntil([&] { return metadata_count_ >= count; }, timeout_ms);
 }

@@ -45,6 +45,10 @@ class FakeHost {
   // Notify calls are always kept; actions see every call either way.
   enum class Keep { kEveryCall, kCountOnly };
 
+  // Long enough for a loaded machine or wine; only a failing check waits so
+  // long.
+  static constexpr int64_t kCodeWaitMs = 10000;
+
   explicit FakeHost(Keep keep = Keep::kEveryCall) : keep_(keep) {}
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
@@ -64,8 +68,16 @@ class FakeHost {
   std::vector<MetadataCall> Metadata() const;  // empty with kCountOnly
   size_t MetadataCount() const;
   std::vector<NotifyCall> Notifications() const;
+  // A snapshot, for rules over a whole sequence; a test compares codes
+  // through AwaitCodes, since a start's or a stop's code may follow the call.
   std::vector<int> Codes() const;
   size_t CodeCount(int code) const;
+
+  // Empty when the host has received exactly `expected`, after waiting up to
+  // timeout_ms for that many codes; otherwise what was expected and the codes
+  // seen. With nothing expected it compares at once.
+  std::string AwaitCodes(const std::vector<int>& expected,
+                         int64_t timeout_ms = kCodeWaitMs) const;
 
   // Each waits until its condition holds; false when timeout_ms passes first.
   bool WaitForMetadata(size_t count, int64_t timeout_ms) const;

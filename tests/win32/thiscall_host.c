@@ -403,7 +403,9 @@ static void CheckReconnects(void* model, int port) {
   PointAtPort(model, port);
   CHECK(((BoolOp)Slot(model, kStartModel))(model, true));
   CHECK(WaitAbove(&messages_one, 0, 5000));
-  Sleep(500); /* the start's own codes have arrived */
+  /* The start's two 3601 (receiver, worker), the worker's perhaps after the
+   * start returned: a later one is the reconnection's. */
+  CHECK(WaitAbove(&notify_3601, 1, 5000));
   const LONG restored = notify_3601;
   CHECK(WaitAbove(&notify_3600, 0, 20000));
   CHECK(WaitAbove(&notify_3601, restored, 5000));
