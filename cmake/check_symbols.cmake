@@ -96,7 +96,7 @@ endif()
 execute_process(COMMAND ${SYMBOLIZER} --obj=${debug} ${exported}
                 OUTPUT_VARIABLE symbolized RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR
-   NOT symbolized MATCHES "^CreatePluginModel\nveduri/plugin_entry\\.cc:[0-9]+")
+   NOT symbolized MATCHES "^CreatePluginModel\n(\\./)?veduri/plugin_entry\\.cc:[0-9]+")
   message(FATAL_ERROR "${SYMBOLIZER} reads at ${exported}:\n${symbolized}")
 endif()
 
@@ -112,7 +112,7 @@ string(REGEX MATCH "0x[0-9a-f]+" address "${line}")
 math(EXPR offset "${address} - ${image_base}" OUTPUT_FORMAT HEXADECIMAL)
 execute_process(COMMAND ${SYMBOLIZER} --relative-address --obj=${debug} ${offset}
                 OUTPUT_VARIABLE symbolized RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT symbolized MATCHES "^${pattern}\nveduri/")
+if(NOT status EQUAL 0 OR NOT symbolized MATCHES "^${pattern}\n(\\./)?plugin/delivery\\.cc:[0-9]+")
   message(FATAL_ERROR "${SYMBOLIZER} reads at vedurimds+${offset}:\n${symbolized}")
 endif()
 message(STATUS "symbols match: CreatePluginModel at ${exported}")
