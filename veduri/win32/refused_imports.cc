@@ -6,6 +6,8 @@
 //   SuspendThread, GetThreadContext, SetThreadContext: winpthreads'
 //     pthread_cancel (asynchronous cancellation), in the object that also
 //     holds pthread_create; nothing here cancels a thread.
+//   SetProcessAffinityMask: winpthreads' pthread_set_num_processors_np,
+//     there too; the module never moves the host's process between CPUs.
 //   OpenProcess: winpthreads' sched_getscheduler and sched_setscheduler of
 //     another process, beside sched_yield.
 //   TerminateProcess, GetExitCodeProcess: APR's clean-up of the subprocesses
@@ -37,6 +39,9 @@ BOOL WINAPI RefusedGetThreadContext(HANDLE, LPCONTEXT) {
 BOOL WINAPI RefusedSetThreadContext(HANDLE, const CONTEXT*) {
   return Refuse<BOOL>(FALSE);
 }
+BOOL WINAPI RefusedSetProcessAffinityMask(HANDLE, DWORD_PTR) {
+  return Refuse<BOOL>(FALSE);
+}
 HANDLE WINAPI RefusedOpenProcess(DWORD, BOOL, DWORD) {
   return Refuse<HANDLE>(nullptr);
 }
@@ -60,6 +65,9 @@ extern decltype(&RefusedGetThreadContext) const refused_get_thread_context
     __asm__(MDS_REFUSED(GetThreadContext, 8));
 extern decltype(&RefusedSetThreadContext) const refused_set_thread_context
     __asm__(MDS_REFUSED(SetThreadContext, 8));
+extern decltype(&RefusedSetProcessAffinityMask) const
+    refused_set_process_affinity_mask
+    __asm__(MDS_REFUSED(SetProcessAffinityMask, 8));
 extern decltype(&RefusedOpenProcess) const refused_open_process
     __asm__(MDS_REFUSED(OpenProcess, 12));
 extern decltype(&RefusedTerminateProcess) const refused_terminate_process
@@ -75,6 +83,8 @@ const decltype(&RefusedGetThreadContext) refused_get_thread_context =
     &RefusedGetThreadContext;
 const decltype(&RefusedSetThreadContext) refused_set_thread_context =
     &RefusedSetThreadContext;
+const decltype(&RefusedSetProcessAffinityMask)
+    refused_set_process_affinity_mask = &RefusedSetProcessAffinityMask;
 const decltype(&RefusedOpenProcess) refused_open_process = &RefusedOpenProcess;
 const decltype(&RefusedTerminateProcess) refused_terminate_process =
     &RefusedTerminateProcess;
