@@ -93,12 +93,18 @@ if(NOT shipped OR NOT shipped STREQUAL described)
   message(FATAL_ERROR "vedurimds.debug describes other sections:\n"
           "  shipped:   ${shipped}\n  described: ${described}")
 endif()
-execute_process(COMMAND ${SYMBOLIZER} --obj=${debug} ${exported}
-                OUTPUT_VARIABLE symbolized RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR
-   NOT symbolized MATCHES "^CreatePluginModel\n(\\./)?veduri/plugin_entry\\.cc:[0-9]+")
-  message(FATAL_ERROR "${SYMBOLIZER} reads at ${exported}:\n${symbolized}")
-endif()
+# expect_symbolized(ADDRESS FUNCTION FILE [OPTIONS...]): the symbolizer
+# names FUNCTION (a regular expression) and FILE, by its path in the tree.
+function(expect_symbolized address function source)
+  execute_process(COMMAND ${SYMBOLIZER} ${ARGN} --obj=${debug} ${address}
+                  OUTPUT_VARIABLE symbolized RESULT_VARIABLE status)
+  string(REPLACE "." "\\." source "${source}")
+  if(NOT status EQUAL 0 OR
+     NOT symbolized MATCHES "^${function}\n(\\./)?${source}:[0-9]+")
+    message(FATAL_ERROR "${SYMBOLIZER} ${ARGN} reads at ${address}:\n${symbolized}")
+  endif()
+endfunction()
+expect_symbolized(${exported} CreatePluginModel veduri/plugin_entry.cc)
 
 # A C++ function as a crash tool names it, vedurimds+OFFSET.
 set(function "DeliverMessage(char const*, int, CMetadataModelBase1*)")
@@ -110,9 +116,5 @@ endif()
 list(GET lines 0 line)
 string(REGEX MATCH "0x[0-9a-f]+" address "${line}")
 math(EXPR offset "${address} - ${image_base}" OUTPUT_FORMAT HEXADECIMAL)
-execute_process(COMMAND ${SYMBOLIZER} --relative-address --obj=${debug} ${offset}
-                OUTPUT_VARIABLE symbolized RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT symbolized MATCHES "^${pattern}\n(\\./)?plugin/delivery\\.cc:[0-9]+")
-  message(FATAL_ERROR "${SYMBOLIZER} reads at vedurimds+${offset}:\n${symbolized}")
-endif()
+expect_symbolized(${offset} "${pattern}" plugin/delivery.cc --relative-address)
 message(STATUS "symbols match: CreatePluginModel at ${exported}")

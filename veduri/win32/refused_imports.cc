@@ -58,38 +58,18 @@ BOOL WINAPI RefusedPeekNamedPipe(HANDLE, LPVOID, DWORD, LPDWORD, LPDWORD,
 
 }  // namespace
 
-extern "C" {
-extern decltype(&RefusedSuspendThread) const refused_suspend_thread
-    __asm__(MDS_REFUSED(SuspendThread, 4));
-extern decltype(&RefusedGetThreadContext) const refused_get_thread_context
-    __asm__(MDS_REFUSED(GetThreadContext, 8));
-extern decltype(&RefusedSetThreadContext) const refused_set_thread_context
-    __asm__(MDS_REFUSED(SetThreadContext, 8));
-extern decltype(&RefusedSetProcessAffinityMask) const
-    refused_set_process_affinity_mask
-    __asm__(MDS_REFUSED(SetProcessAffinityMask, 8));
-extern decltype(&RefusedOpenProcess) const refused_open_process
-    __asm__(MDS_REFUSED(OpenProcess, 12));
-extern decltype(&RefusedTerminateProcess) const refused_terminate_process
-    __asm__(MDS_REFUSED(TerminateProcess, 8));
-extern decltype(&RefusedGetExitCodeProcess) const refused_get_exit_code_process
-    __asm__(MDS_REFUSED(GetExitCodeProcess, 8));
-extern decltype(&RefusedPeekNamedPipe) const refused_peek_named_pipe
-    __asm__(MDS_REFUSED(PeekNamedPipe, 24));
+// Binds the import symbol of NAME (taking BYTES of arguments) to FUNCTION.
+#define MDS_REFUSE(name, bytes, function)                \
+  extern const decltype(&function) refused_##name        \
+      __asm__(MDS_REFUSED(name, bytes)) = &function
 
-const decltype(&RefusedSuspendThread) refused_suspend_thread =
-    &RefusedSuspendThread;
-const decltype(&RefusedGetThreadContext) refused_get_thread_context =
-    &RefusedGetThreadContext;
-const decltype(&RefusedSetThreadContext) refused_set_thread_context =
-    &RefusedSetThreadContext;
-const decltype(&RefusedSetProcessAffinityMask)
-    refused_set_process_affinity_mask = &RefusedSetProcessAffinityMask;
-const decltype(&RefusedOpenProcess) refused_open_process = &RefusedOpenProcess;
-const decltype(&RefusedTerminateProcess) refused_terminate_process =
-    &RefusedTerminateProcess;
-const decltype(&RefusedGetExitCodeProcess) refused_get_exit_code_process =
-    &RefusedGetExitCodeProcess;
-const decltype(&RefusedPeekNamedPipe) refused_peek_named_pipe =
-    &RefusedPeekNamedPipe;
+extern "C" {
+MDS_REFUSE(SuspendThread, 4, RefusedSuspendThread);
+MDS_REFUSE(GetThreadContext, 8, RefusedGetThreadContext);
+MDS_REFUSE(SetThreadContext, 8, RefusedSetThreadContext);
+MDS_REFUSE(SetProcessAffinityMask, 8, RefusedSetProcessAffinityMask);
+MDS_REFUSE(OpenProcess, 12, RefusedOpenProcess);
+MDS_REFUSE(TerminateProcess, 8, RefusedTerminateProcess);
+MDS_REFUSE(GetExitCodeProcess, 8, RefusedGetExitCodeProcess);
+MDS_REFUSE(PeekNamedPipe, 24, RefusedPeekNamedPipe);
 }  // extern "C"
