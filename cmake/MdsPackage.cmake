@@ -6,6 +6,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/MdsNotices.cmake)
 
 if(WIN32)
   install(TARGETS vedurimds RUNTIME DESTINATION .)
+  # The commit the files were built from, as their version resources say it.
+  install(FILES ${MDS_COMMIT_DIR}/COMMIT DESTINATION .)
   if(TARGET mds_host)
     install(TARGETS mds_host RUNTIME DESTINATION .)
   endif()
@@ -96,7 +98,7 @@ set(CPACK_STRIP_FILES ON)
 if(WIN32 AND MDS_PACKAGED_BUILD)
   find_program(MDS_OBJCOPY ${MINGW_PREFIX}-objcopy REQUIRED)
   find_program(MDS_OBJDUMP ${MINGW_PREFIX}-objdump REQUIRED)
-  find_program(MDS_SYMBOLIZER NAMES llvm-symbolizer llvm-symbolizer-14 REQUIRED)
+  find_program(MDS_SYMBOLIZER NAMES llvm-symbolizer-19 REQUIRED)
   set(symbols_name ${CPACK_PACKAGE_FILE_NAME}-symbols)
   set(symbols_dir ${PROJECT_BINARY_DIR}/symbols)
   set(MDS_SYMBOLS_ARCHIVE ${PROJECT_BINARY_DIR}/${symbols_name}.zip)
@@ -107,16 +109,17 @@ if(WIN32 AND MDS_PACKAGED_BUILD)
     COMMAND ${MDS_OBJCOPY} --only-keep-debug $<TARGET_FILE:vedurimds>
             ${symbols_dir}/${symbols_name}/vedurimds.debug
     COMMAND ${CMAKE_COMMAND} -E copy ${dll_dir}/vedurimds.map
-            ${symbols_dir}/${symbols_name}/
+            ${MDS_COMMIT_DIR}/COMMIT ${symbols_dir}/${symbols_name}/
     COMMAND ${CMAKE_COMMAND} -E chdir ${symbols_dir} ${CMAKE_COMMAND} -E tar cf
             ${MDS_SYMBOLS_ARCHIVE} --format=zip ${symbols_name}
-    DEPENDS vedurimds
+    DEPENDS vedurimds ${MDS_COMMIT_DIR}/COMMIT
     COMMENT "Packing the DLL's symbols")
   add_custom_target(symbols ALL DEPENDS ${MDS_SYMBOLS_ARCHIVE})
   add_test(NAME symbols_describe_the_shipped_dll
            COMMAND ${CMAKE_COMMAND} -DARCHIVE=${MDS_SYMBOLS_ARCHIVE}
                    -DDLL=$<TARGET_FILE:vedurimds> -DSTRIP=${CMAKE_STRIP}
                    -DOBJDUMP=${MDS_OBJDUMP} -DSYMBOLIZER=${MDS_SYMBOLIZER}
+                   -DFORBIDDEN=${PROJECT_SOURCE_DIR}
                    -P ${PROJECT_SOURCE_DIR}/cmake/check_symbols.cmake)
   set_tests_properties(symbols_describe_the_shipped_dll PROPERTIES
                        LABELS unit)

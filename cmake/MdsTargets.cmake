@@ -78,13 +78,25 @@ function(mds_header_only_package package target folder)
   target_include_directories(${target} SYSTEM INTERFACE ${root})
 endfunction()
 
+# The commit of the tree, read again at every build (cmake/commit_id.cmake).
+if(WIN32)
+  set(MDS_COMMIT_DIR ${PROJECT_BINARY_DIR}/commit)
+  add_custom_target(mds_commit
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}
+            -DOUT=${MDS_COMMIT_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/commit_id.cmake
+    BYPRODUCTS ${MDS_COMMIT_DIR}/commit.h ${MDS_COMMIT_DIR}/COMMIT
+    COMMENT "Reading the commit of the tree")
+endif()
+
 # mds_version_resource(TARGET DESCRIPTION)
 # The Windows version resource of a shipped file: the project's version, the
-# product's name and copyright, and the file's own name and description.
+# product's name and copyright, the commit it was built from, and the file's
+# own name and description.
 function(mds_version_resource target description)
   if(NOT WIN32)
     return()
   endif()
+  set(MDS_RC_COMMIT_HEADER ${MDS_COMMIT_DIR}/commit.h)
   string(REPLACE "." "," MDS_RC_VERSION_COMMAS "${PROJECT_VERSION}")
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
@@ -99,6 +111,9 @@ function(mds_version_resource target description)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc}.in @ONLY)
   file(GENERATE OUTPUT ${rc} INPUT ${rc}.in)
   target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES
+                              OBJECT_DEPENDS ${MDS_RC_COMMIT_HEADER})
+  add_dependencies(${target} mds_commit)
 endfunction()
 
 # mds_add_version_test(PROGRAM [ARGS...])

@@ -1,9 +1,11 @@
 /*
  * Reads the version resource of shipped files as an installer does
- * (GetFileVersionInfo, VerQueryValue). Usage: version_info VERSION FILE...
+ * (GetFileVersionInfo, VerQueryValue).
+ * Usage: version_info VERSION COMMENTS FILE...
  * Exit status 0: every FILE carries VERSION as its fixed and its text file
- * and product versions, its own name as OriginalFilename, and a description,
- * a product name and a copyright.
+ * and product versions, COMMENTS (the commit it was built from) as its
+ * Comments, its own name as OriginalFilename, and a description, a product
+ * name and a copyright.
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -30,7 +32,8 @@ static const char* Text(void* info, WORD language, WORD code_page,
   return value;
 }
 
-static void Check(const char* file, const char* version) {
+static void Check(const char* file, const char* version,
+                  const char* comments) {
   DWORD handle = 0;
   DWORD size = GetFileVersionInfoSizeA(file, &handle);
   void* info = size != 0 ? malloc(size) : NULL;
@@ -69,8 +72,9 @@ static void Check(const char* file, const char* version) {
     const char* key;
     const char* expected; /* NULL: any text that is not empty */
   } rows[] = {{"FileVersion", version},   {"ProductVersion", version},
-              {"OriginalFilename", name}, {"FileDescription", NULL},
-              {"ProductName", NULL},      {"LegalCopyright", NULL}};
+              {"Comments", comments},     {"OriginalFilename", name},
+              {"FileDescription", NULL},  {"ProductName", NULL},
+              {"LegalCopyright", NULL}};
   for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
     const char* value = Text(info, translation[0], translation[1], rows[i].key);
     printf("%s: %s=%s\n", name, rows[i].key, value);
@@ -83,10 +87,10 @@ static void Check(const char* file, const char* version) {
 }
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    fprintf(stderr, "usage: version_info VERSION FILE...\n");
+  if (argc < 4) {
+    fprintf(stderr, "usage: version_info VERSION COMMENTS FILE...\n");
     return 2;
   }
-  for (int i = 2; i < argc; ++i) Check(argv[i], argv[1]);
+  for (int i = 3; i < argc; ++i) Check(argv[i], argv[1], argv[2]);
   return failures == 0 ? 0 : 1;
 }
