@@ -4,7 +4,7 @@
 // recorded with goes with the module. Run by silent_resolver.sh, in a
 // network and a mount namespace of its own where the resolver configuration
 // names 127.0.0.1; this program takes the queries there and answers none.
-// Before windows.h, as the server's socket header wants it.
+// Before windows.h, which would bring the older socket header.
 #include <winsock2.h>
 // After winsock2.h.
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "host/plugin_library.h"
-#include "server/substitute_server.h"
 #include "tests/e2e/hosted_model.h"
 #include "tests/e2e/model_churn.h"
 #include "tests/e2e/process_gauge.h"
@@ -38,6 +37,8 @@ constexpr int kWaitingLookups = 2;
 // The resolver's 6 s and a loaded machine.
 constexpr DWORD kModuleGoneMs = 30000;
 constexpr int64_t kModelId = 0x51E7;
+// Never connected to: no name resolves.
+constexpr char kUnusedPort[] = "7000";
 
 std::string ReadWholeFile(const char* path) {
   std::string text;
@@ -102,16 +103,11 @@ TEST(SilentUnloadTest, UnloadsWhileLookupsWaitKeepNoHandles) {
       << "run by silent_resolver.sh";
   SilentNameServer name_server;
   ASSERT_TRUE(name_server.bound()) << WSAGetLastError();
-  SubstituteServerOptions options;
-  options.address = "127.0.0.1";
-  options.port = 0;
-  SubstituteServer server(options);
   std::string error;
-  ASSERT_TRUE(server.Start(&error)) << error;
 
   ProcessSample before;
   for (int32_t round = 0; round < kWarmupUnloads + kUnloads; ++round) {
-    if (round == kWarmupUnloads) before = SettledSample(&server, nullptr);
+    if (round == kWarmupUnloads) before = SettledSample(nullptr, nullptr);
     {
       PluginLibrary library;
       ASSERT_TRUE(library.Load(MDS_PLUGIN_PATH, &error)) << error;
@@ -122,8 +118,7 @@ TEST(SilentUnloadTest, UnloadsWhileLookupsWaitKeepNoHandles) {
         const std::string name =
             std::to_string(round) + "-" + std::to_string(i) + kSilentDomain;
         ASSERT_TRUE(hosted->session()->ApplySettings(
-            {{kServerHostSetting, name},
-             {kServerPortSetting, std::to_string(server.port())}},
+            {{kServerHostSetting, name}, {kServerPortSetting, kUnusedPort}},
             &error))
             << error;
         ASSERT_FALSE(hosted->Start(&error)) << "a silent name started";
@@ -132,7 +127,7 @@ TEST(SilentUnloadTest, UnloadsWhileLookupsWaitKeepNoHandles) {
     }
     ASSERT_TRUE(WaitUntilUnloaded()) << "round " << round;
   }
-  const ProcessSample after = SettledSample(&server, &before);
+  const ProcessSample after = SettledSample(nullptr, &before);
   EXPECT_EQ(GrowthProblems(before, after, GrowthSlack()), "")
       << kUnloads << " unloads with " << kWaitingLookups
       << " lookups waiting: " << DescribeSample(before) << " -> "
