@@ -150,9 +150,10 @@ BOOL WINAPI RecordedCloseHandle(HANDLE handle) {
   return real_close_handle(handle);
 }
 
-// The thread runtime's record of a thread it did not start: a duplicate of
-// the thread's handle, which only the record's own end closes, and no end
-// comes for a thread the module is never told has ended.
+// A duplicate made in this process is the module's to close: the thread
+// runtime keeps one of each thread it did not start, closed only at the end
+// of its record, and the module is never told when such a thread ends. With
+// no memory to record it, the call fails and leaves the source open.
 BOOL WINAPI RecordedDuplicateHandle(HANDLE source_process, HANDLE source,
                                     HANDLE target_process, LPHANDLE target,
                                     DWORD access, BOOL inherit, DWORD options) {
