@@ -105,7 +105,7 @@ ProcessSample SettledSample(SubstituteServer* server,
       std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
   ProcessSample sample = SampleProcess();
   while (std::chrono::steady_clock::now() < deadline) {
-    const bool clients_gone = server->ClientCount() == 0;
+    const bool clients_gone = server == nullptr || server->ClientCount() == 0;
     const bool down = floor == nullptr || (sample.handles <= floor->handles &&
                                            sample.threads <= floor->threads);
     if (clients_gone && down) break;

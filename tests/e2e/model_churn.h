@@ -36,9 +36,9 @@ struct ChurnResult {
   std::vector<std::string> failures;  // one line per broken promise
 };
 
-// A sample once the server has let go of every client and the handles and
-// threads have come back down to `floor` (may be null), or after a few
-// seconds.
+// A sample once the server (may be null) has let go of every client and the
+// handles and threads have come back down to `floor` (may be null), or after
+// a few seconds.
 ProcessSample SettledSample(SubstituteServer* server,
                             const ProcessSample* floor);
 

@@ -10,19 +10,19 @@
 //   a thread handle, and that thread's thread-local values: the module's
 //   TLS callbacks run with a thread's detach, as if the thread ended, and
 //   find the record through the runtime's own slot;
-// - every TLS slot and every event and semaphore the module's code took
-//   through its own imports and still holds (recorded_imports.h): the
-//   thread runtime's slot, one of the process's 1088, and the locks the
-//   runtime makes once and never destroys (the thread-key lock of the first
-//   throw, whose condition holds two semaphores);
+// - every TLS slot and every event, semaphore and thread handle the
+//   module's code took through its own imports and still holds
+//   (recorded_imports.h): the thread runtime's slot, one of the process's
+//   1088, the locks the runtime makes once and never destroys (the
+//   thread-key lock of the first throw, whose condition holds two
+//   semaphores), the handles of lookup helpers that outlived their wait
+//   and the runtime's copies of the handles of host threads that called in;
 // - libstdc++'s emergency pool for exceptions thrown when the heap runs out;
 // - last, every heap block the module's code took and still holds: the
 //   thread runtime keeps the records of ended threads for reuse and never
 //   frees them, nor the locks it makes at a static lock's first use (the
 //   guard of a function's static among them), nor its table of threads.
-// The host's slots, handles and blocks are never touched. Other host
-// threads that called into the library keep their thread handle until the
-// process ends.
+// The host's slots, handles and blocks are never touched.
 #include <windows.h>
 
 #include <cstdlib>

@@ -13,12 +13,17 @@
 // pointer is the import's own entry. Only the i686 names carry the leading
 // underscore and the stdcall decoration (__imp__TlsAlloc@0, on x86_64
 // __imp_TlsAlloc).
+// The C runtime's imports (cdecl) carry no decoration on either width.
 #if defined(__i386__)
 #define MDS_WRAPPED(name, bytes) "___wrap__imp__" #name "@" #bytes
 #define MDS_REAL(name, bytes) "___real__imp__" #name "@" #bytes
+#define MDS_WRAPPED_C(name) "___wrap__imp__" #name
+#define MDS_REAL_C(name) "___real__imp__" #name
 #else
 #define MDS_WRAPPED(name, bytes) "__wrap___imp_" #name
 #define MDS_REAL(name, bytes) "__real___imp_" #name
+#define MDS_WRAPPED_C(name) "__wrap___imp_" #name
+#define MDS_REAL_C(name) "__real___imp_" #name
 #endif
 
 namespace {
@@ -30,6 +35,11 @@ using CreateEventFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, BOOL, BOOL,
 using CreateSemaphoreFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LONG, LONG,
                                           LPCSTR);
 using CloseHandleFn = BOOL(WINAPI*)(HANDLE);
+using DuplicateHandleFn = BOOL(WINAPI*)(HANDLE, HANDLE, HANDLE, LPHANDLE, DWORD,
+                                        BOOL, DWORD);
+using ThreadStart = unsigned(__stdcall*)(void*);
+using BeginThreadFn = uintptr_t(__cdecl*)(void*, unsigned, ThreadStart, void*,
+                                          unsigned, unsigned*);
 
 }  // namespace
 
@@ -41,6 +51,10 @@ extern const CreateEventFn real_create_event __asm__(MDS_REAL(CreateEventA,
 extern const CreateSemaphoreFn real_create_semaphore __asm__(
     MDS_REAL(CreateSemaphoreA, 16));
 extern const CloseHandleFn real_close_handle __asm__(MDS_REAL(CloseHandle, 4));
+extern const DuplicateHandleFn real_duplicate_handle __asm__(
+    MDS_REAL(DuplicateHandle, 28));
+extern const BeginThreadFn real_begin_thread __asm__(
+    MDS_REAL_C(_beginthreadex));
 }  // extern "C"
 
 namespace {
@@ -74,6 +88,30 @@ HANDLE Recorded(HANDLE handle) {
   SetLastError(ERROR_NOT_ENOUGH_MEMORY);
   return nullptr;
 }
+
+// A place in the handle ledger, kept before the call that makes a handle,
+// so that recording the handle needs no memory once it exists. Its key is
+// odd, as no handle is, and unique while its frame lives. One call's.
+class HandlePlace {
+ public:
+  HandlePlace() : key_(Key(this) | 1), kept_(g_handles.Record(key_)) {}
+  ~HandlePlace() {
+    if (kept_) g_handles.Forget(key_);
+  }
+  HandlePlace(const HandlePlace&) = delete;
+  HandlePlace& operator=(const HandlePlace&) = delete;
+
+  bool kept() const { return kept_; }
+  // REQUIRES: kept().
+  void Fill(HANDLE handle) {
+    g_handles.Replace(key_, Key(handle));
+    kept_ = false;
+  }
+
+ private:
+  const uintptr_t key_;
+  bool kept_;
+};
 
 DWORD WINAPI RecordedTlsAlloc() {
   const DWORD slot = real_tls_alloc();
@@ -112,6 +150,54 @@ BOOL WINAPI RecordedCloseHandle(HANDLE handle) {
   return real_close_handle(handle);
 }
 
+// A duplicate made in this process is the module's to close: the thread
+// runtime keeps one of each thread it did not start, closed only at the end
+// of its record, and the module is never told when such a thread ends. With
+// no memory to record it, the call fails and leaves the source open.
+BOOL WINAPI RecordedDuplicateHandle(HANDLE source_process, HANDLE source,
+                                    HANDLE target_process, LPHANDLE target,
+                                    DWORD access, BOOL inherit, DWORD options) {
+  const bool own = target_process == GetCurrentProcess() && target != nullptr;
+  HandlePlace place;
+  if (own && !place.kept()) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  // Closed by the call, whatever it returns.
+  if ((options & DUPLICATE_CLOSE_SOURCE) != 0 &&
+      source_process == GetCurrentProcess()) {
+    g_handles.Forget(Key(source));
+  }
+  const BOOL made = real_duplicate_handle(
+      source_process, source, target_process, target, access, inherit, options);
+  if (made && own) place.Fill(*target);
+  return made;
+}
+
+// A thread the module starts: its handle stays open until the starter joins
+// or lets go of it, which a thread that lingers past the module never is.
+// Started suspended, so that it cannot end and close its own handle before
+// the handle is recorded. The module's last unload may run on such a thread
+// (a lookup's helper letting go of the module), which then closes its own
+// handle: the thread runs on, past its last use of it.
+uintptr_t __cdecl RecordedBeginThread(void* security, unsigned stack_size,
+                                      ThreadStart start, void* argument,
+                                      unsigned flags, unsigned* thread_id) {
+  HandlePlace place;
+  if (!place.kept()) {
+    errno = EAGAIN;  // as the runtime reports a thread it cannot make
+    return 0;
+  }
+  const uintptr_t thread =
+      real_begin_thread(security, stack_size, start, argument,
+                        flags | CREATE_SUSPENDED, thread_id);
+  if (thread == 0) return 0;
+  HANDLE handle = reinterpret_cast<HANDLE>(thread);
+  place.Fill(handle);
+  if ((flags & CREATE_SUSPENDED) == 0) ResumeThread(handle);
+  return thread;
+}
+
 void FreeBlock(uintptr_t block) { __real_free(reinterpret_cast<void*>(block)); }
 
 void FreeSlot(uintptr_t slot) { real_tls_free(static_cast<DWORD>(slot)); }
@@ -131,12 +217,18 @@ extern const CreateSemaphoreFn wrapped_create_semaphore __asm__(
     MDS_WRAPPED(CreateSemaphoreA, 16));
 extern const CloseHandleFn wrapped_close_handle __asm__(MDS_WRAPPED(CloseHandle,
                                                                     4));
+extern const DuplicateHandleFn wrapped_duplicate_handle __asm__(
+    MDS_WRAPPED(DuplicateHandle, 28));
+extern const BeginThreadFn wrapped_begin_thread __asm__(
+    MDS_WRAPPED_C(_beginthreadex));
 
 const TlsAllocFn wrapped_tls_alloc = &RecordedTlsAlloc;
 const TlsFreeFn wrapped_tls_free = &RecordedTlsFree;
 const CreateEventFn wrapped_create_event = &RecordedCreateEvent;
 const CreateSemaphoreFn wrapped_create_semaphore = &RecordedCreateSemaphore;
 const CloseHandleFn wrapped_close_handle = &RecordedCloseHandle;
+const DuplicateHandleFn wrapped_duplicate_handle = &RecordedDuplicateHandle;
+const BeginThreadFn wrapped_begin_thread = &RecordedBeginThread;
 }  // extern "C"
 
 // The heap's calls, by their own names: the module's code calls the C

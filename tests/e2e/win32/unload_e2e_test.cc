@@ -1,7 +1,8 @@
 // The DLL unloaded as hosts unload it: from a thread that never called in,
-// while the host keeps values of its own in TLS slots, and after the plug-in
-// threw inside the load. What the host owns survives every unload, and
-// nothing the plug-in took stays behind.
+// while the host keeps values of its own in TLS slots, after the plug-in
+// threw inside the load, and after the threads of a host's pool made waiting
+// calls. What the host owns survives every unload, and nothing the plug-in
+// took stays behind.
 // Before windows.h, as the server's socket header wants it.
 #include <winsock2.h>
 // After winsock2.h.
@@ -9,8 +10,12 @@
 #include <windows.h>
 
 #include <climits>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,6 +36,7 @@ constexpr int kHostSlots = 61;
 constexpr size_t kSmallestGap = 64;
 constexpr size_t kGapStep = 16;
 constexpr int64_t kModelId = 0x5107;
+constexpr int kPoolThreads = 4;
 
 // TLS slots of the host's own, each holding a small heap block that the
 // thread which set it owns; the blocks differ in size from fill to fill, as
@@ -101,6 +107,59 @@ class HostSlots {
   DWORD slots_[kHostSlots];
 };
 
+// Threads of the host's own that outlive every load of the plug-in, as a
+// host's pool does: each runs one task a round. Test thread only.
+class HostPool {
+ public:
+  explicit HostPool(int threads) {
+    for (int i = 0; i < threads; ++i)
+      threads_.emplace_back([this, i] { Serve(i); });
+  }
+  ~HostPool() {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  HostPool(const HostPool&) = delete;
+  HostPool& operator=(const HostPool&) = delete;
+
+  // Runs task(i) on pool thread i, for every thread, and waits for all.
+  void RunOnEach(std::function<void(int index)> task) {
+    std::unique_lock<std::mutex> lock(lock_);
+    task_ = std::move(task);
+    unfinished_ = static_cast<int>(threads_.size());
+    ++round_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return unfinished_ == 0; });
+  }
+
+ private:
+  void Serve(int index) {
+    int64_t done = 0;
+    std::unique_lock<std::mutex> lock(lock_);
+    for (;;) {
+      changed_.wait(lock, [&] { return ending_ || round_ != done; });
+      if (ending_) return;
+      done = round_;
+      lock.unlock();
+      task_(index);
+      lock.lock();
+      if (--unfinished_ == 0) changed_.notify_all();
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::function<void(int index)> task_;  // guarded by lock_, as the rest
+  int64_t round_ = 0;
+  int unfinished_ = 0;
+  bool ending_ = false;
+  std::vector<std::thread> threads_;
+};
+
 class UnloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -166,6 +225,46 @@ TEST_F(UnloadTest, UnloadsAfterAThrowInsideTheLoadKeepNothing) {
       << kUnloads << " unloads after a throw: " << DescribeSample(before)
       << " -> " << DescribeSample(after);
   EXPECT_EQ(TlsSlotsInUse(), slots_before);
+}
+
+// Each thread of the pool starts and stops a model of its own, waiting, in
+// every life of the plug-in: the threads outlive each unload, and none of
+// them may keep what the plug-in took for it.
+TEST_F(UnloadTest, UnloadsAfterHostPoolThreadsWaitedKeepNoHandles) {
+  HostPool pool(kPoolThreads);
+  ProcessSample before;
+  for (int32_t round = 0; round < kWarmupUnloads + kUnloads; ++round) {
+    if (round == kWarmupUnloads) before = SettledSample(server_.get(), nullptr);
+    PluginLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load(MDS_PLUGIN_PATH, &error)) << error;
+    std::vector<std::unique_ptr<HostedModel>> models;
+    for (int i = 0; i < kPoolThreads; ++i) {
+      models.push_back(HostedModel::Create(library, kModelId + i, &error));
+      ASSERT_TRUE(models.back()) << error;
+      ASSERT_TRUE(models.back()->UseServer(server_->port(), &error)) << error;
+    }
+    std::vector<std::string> problems(kPoolThreads);
+    pool.RunOnEach([&](int i) {
+      HostedModel* hosted = models[static_cast<size_t>(i)].get();
+      if (!hosted->Start(&problems[static_cast<size_t>(i)])) return;
+      if (!hosted->model()->StopModel(true)) {
+        problems[static_cast<size_t>(i)] = "StopModel(true) failed";
+      }
+    });
+    for (int i = 0; i < kPoolThreads; ++i) {
+      ASSERT_EQ(problems[static_cast<size_t>(i)], "")
+          << "round " << round << ", pool thread " << i;
+    }
+    for (std::unique_ptr<HostedModel>& hosted : models) hosted->Release();
+  }
+  const ProcessSample after = SettledSample(server_.get(), &before);
+  EXPECT_EQ(GrowthProblems(before, after, GrowthSlack()), "")
+      << kUnloads << " unloads after " << kPoolThreads
+      << " pool threads waited: " << DescribeSample(before) << " -> "
+      << DescribeSample(after);
+  std::printf("unloads after pool threads waited: %d; %s -> %s\n", kUnloads,
+              DescribeSample(before).c_str(), DescribeSample(after).c_str());
 }
 
 }  // namespace
