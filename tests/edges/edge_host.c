@@ -204,8 +204,9 @@ static void UnloadTooEarly(void* library, const char* path, void* model,
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    fprintf(stderr, "usage: edge_host LIBRARY PORT exit|unload-open|"
-                    "unload-started\n");
+    fprintf(stderr,
+            "usage: edge_host LIBRARY PORT exit|unload-open|"
+            "unload-started\n");
     return 2;
   }
   const char* path = argv[1];
