@@ -225,11 +225,13 @@ int main(int argc, char** argv) {
   if (create == NULL || release == NULL) return 1;
 
   if (exits) {
-    /* Two receiving, one only open, one only made. */
-    void* first = OpenedModel(create, port);
-    void* second = OpenedModel(create, port);
-    CHECK(OpenedModel(create, port) != NULL);
-    CHECK(create() != NULL);
+    /* Two receiving, one only open, one only made; the host keeps them, as
+     * a host does, up to its end. */
+    static void* models[4];
+    void* first = models[0] = OpenedModel(create, port);
+    void* second = models[1] = OpenedModel(create, port);
+    CHECK((models[2] = OpenedModel(create, port)) != NULL);
+    CHECK((models[3] = create()) != NULL);
     if (first == NULL || second == NULL) return 1;
     CHECK(((BoolOp)Slot(first, kStartModel))(first, true));
     CHECK(((BoolOp)Slot(second, kStartModel))(second, false));
