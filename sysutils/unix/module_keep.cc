@@ -21,7 +21,7 @@ bool PinOwnModule() {
 
 }  // namespace
 
-ModuleKeep::ModuleKeep() : module_(nullptr) {
+ModuleKeep::ModuleKeep() : let_go_(nullptr) {
   // Once: the mark holds for the rest of the process.
   static const bool pinned = PinOwnModule();
   (void)pinned;
