@@ -5,7 +5,8 @@ PluginOutput::~PluginOutput() {
   if (out_ == nullptr) return;
   std::fflush(stdout);
   std::fflush(out_);
-  RestoreStandardOutput();
+  // Descriptor 1 stays on standard error: the plug-in's runtime may write
+  // its last line at the process's end, and the JSON lines must stay whole.
   std::fclose(out_);
 }
 

@@ -36,8 +36,6 @@ class PluginOutput {
 
  private:
   void ReadLines();
-  // Makes descriptor 1 the real standard output again.
-  void RestoreStandardOutput();
   // REQUIRES: mutex_ held. False at the pipe's end.
   bool ReadAvailable();
   // What the pipe holds now, without waiting: the bytes read, 0 for none

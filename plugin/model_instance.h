@@ -7,7 +7,10 @@
 #ifndef PLUGIN_MODEL_INSTANCE_H_
 #define PLUGIN_MODEL_INSTANCE_H_
 
+#include <memory>
 #include <utility>
+
+#include "sysutils/module_keep.h"
 
 template <class Model>
 class ModelInstance final : public Model {
@@ -18,8 +21,20 @@ class ModelInstance final : public Model {
   ModelInstance(const ModelInstance&) = delete;
   ModelInstance& operator=(const ModelInstance&) = delete;
 
+  // A model the host holds keeps the library loaded for as long as it lives
+  // (CreatePluginModel gives it the keep). The release takes the keep out
+  // first, so that it is let go only once the model is gone.
+  void HoldModule(std::unique_ptr<SysUtils::ModuleKeep> keep) {
+    keep_ = std::move(keep);
+  }
+  std::unique_ptr<SysUtils::ModuleKeep> TakeModuleKeep() {
+    return std::move(keep_);
+  }
+
  private:
   void MadeAsModelInstance() final {}
+
+  std::unique_ptr<SysUtils::ModuleKeep> keep_;
 };
 
 #endif  // PLUGIN_MODEL_INSTANCE_H_

@@ -14,16 +14,26 @@ namespace {
 // The process-wide pointer from the first Instance() to the exit handler.
 AprRoot* g_root = nullptr;
 constexpr apr_size_t kRootMaxFree = 32;
+const char kFiniDone[] = "APR Application Instance fini done ...\n";
 
 void WriteLine(const char* line) { WriteDiagnostic(stdout, "%s", line); }
 
 // The exit-time handler: a static object's destructor is registered for the
 // module that holds the kit, so it runs at dlclose of that module (or at
 // process exit), also where a sanitizer takes over plain atexit handlers.
+// A process that ends while kit threads still run (a host that exits with
+// models started) leaves the runtime and the root to the system: those
+// threads may run on through the host's own exit work, and none is joined
+// here, as a join could wait on a lock of the host's, or (on Windows) on a
+// thread the system has already ended. The line is written either way.
 class RootReaper {
  public:
   ~RootReaper() {
     AprRoot* root = g_root;
+    if (root != nullptr && root->ThreadsInUse() > 0) {
+      WriteLine(kFiniDone);
+      return;
+    }
     g_root = nullptr;
     delete root;
   }
@@ -46,6 +56,7 @@ AprRoot* AprRoot::Instance() {
 
 AprRoot::AprRoot()
     : pool_(nullptr),
+      threads_(0),
       lookups_(std::make_unique<NameLookupService>(&SystemLookUpIPv4,
                                                    HostsFilePath())) {
   WriteLine("APR Application Instance initiating ...\n");
@@ -78,7 +89,7 @@ AprRoot::~AprRoot() {
     apr_terminate();
     pool_ = nullptr;
   }
-  WriteLine("APR Application Instance fini done ...\n");
+  WriteLine(kFiniDone);
 }
 
 }  // namespace SysUtils

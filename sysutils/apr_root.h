@@ -6,6 +6,8 @@
 #ifndef SYSUTILS_APR_ROOT_H_
 #define SYSUTILS_APR_ROOT_H_
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "sysutils/own_thread_mark.h"
@@ -31,12 +33,18 @@ class AprRoot {
   NameLookupService* Lookups() { return lookups_.get(); }
   // The plug-in's own threads, marked while they run.
   OwnThreadMarks* Marks() { return &marks_; }
+  // Kit threads from their start to their join: while any is counted
+  // the runtime is in use, and the end of the process leaves it to the
+  // system rather than end it under them.
+  void CountThreads(int delta) { threads_.fetch_add(delta); }
+  int64_t ThreadsInUse() const { return threads_.load(); }
 
  private:
   AprRoot();
 
   apr_pool_t* pool_;
   OwnThreadMarks marks_;
+  std::atomic<int64_t> threads_;
   // Ended first, while APR still holds its helpers' threads.
   std::unique_ptr<NameLookupService> lookups_;
 };

@@ -7,13 +7,15 @@
 #include <cstdio>
 #include <exception>
 
+#include "sysutils/apr_root.h"
 #include "sysutils/diagnostic.h"
 
 namespace SysUtils {
 
-AprThread::AprThread()
+AprThread::AprThread(RuntimeUse use)
     : handle_(nullptr),
       attributes_(nullptr),
+      use_(use),
       running_(false),
       thread_id_(std::thread::id()) {}
 
@@ -30,6 +32,9 @@ bool AprThread::Start() {
   records_ = std::make_unique<AprPool>(kPoolMaxFree, Pool());
   apr_pool_t* pool = records_->GetPool();
   running_.store(true);
+  // Counted before the thread exists, so that no end of the process finds
+  // it running uncounted.
+  CountInUse(+1);
   apr_status_t status = APR_EGENERAL;
   if (pool != nullptr && CanStart() &&
       apr_threadattr_create(&attributes_, pool) == APR_SUCCESS) {
@@ -45,6 +50,7 @@ bool AprThread::Start() {
     handle_ = nullptr;
     attributes_ = nullptr;
     records_.reset();
+    CountInUse(-1);
     return false;
   }
   return true;
@@ -62,7 +68,15 @@ bool AprThread::JoinLocked() {
   handle_ = nullptr;
   attributes_ = nullptr;
   records_.reset();
+  CountInUse(-1);
   return true;
+}
+
+void AprThread::CountInUse(int delta) {
+  AprRoot* root = AprRoot::Instance();
+  if (use_ == RuntimeUse::kKeepsInUse && root != nullptr) {
+    root->CountThreads(delta);
+  }
 }
 
 bool AprThread::IsCurrentThread() const {

@@ -29,7 +29,12 @@ class AprThread : public AprObject {
  public:
   static constexpr size_t kStackSize = Tunables::kThreadStackSize;
 
-  AprThread();
+  // Whether the thread keeps the runtime in use until it is joined (every
+  // thread a model starts); the root's own helpers, which the root ends
+  // itself, do not.
+  enum class RuntimeUse { kKeepsInUse, kEndedByRoot };
+
+  explicit AprThread(RuntimeUse use = RuntimeUse::kKeepsInUse);
   ~AprThread() override;
 
   // True when a new thread was created. A previous thread that has finished
@@ -52,6 +57,8 @@ class AprThread : public AprObject {
   static void* SYSUTILS_APR_THREAD_FUNC ThreadEntry(apr_thread_t* thread,
                                                     void* data);
   bool JoinLocked() REQUIRES(thread_lock_);
+  // Tells the root of one thread more (+1) or less (-1) in use.
+  void CountInUse(int delta);
 
   CriticalSection thread_lock_;  // serialises Start and Join
   // The thread's records, in a child of the object's pool that lives from
@@ -59,6 +66,7 @@ class AprThread : public AprObject {
   std::unique_ptr<AprPool> records_ GUARDED_BY(thread_lock_);
   apr_thread_t* handle_ GUARDED_BY(thread_lock_);
   apr_threadattr_t* attributes_ GUARDED_BY(thread_lock_);
+  const RuntimeUse use_;
   std::atomic<bool> running_;
   std::atomic<std::thread::id> thread_id_;
 };

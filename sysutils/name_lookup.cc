@@ -34,7 +34,9 @@ struct NameLookupService::Pending {
 class NameLookupService::Helper : public AprThread {
  public:
   Helper(NameLookupService* service, Pending* pending)
-      : service_(service), pending_(pending) {}
+      : AprThread(RuntimeUse::kEndedByRoot),
+        service_(service),
+        pending_(pending) {}
   // Joined here: the thread runs this class's ThreadMain.
   ~Helper() override { Join(); }
 

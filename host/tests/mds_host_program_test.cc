@@ -293,14 +293,12 @@ TEST(MdsHostProgramTest, ThePluginsOwnLinesKeepTheirPlaceInJson) {
                           "\"APR Application Instance initiating ...\""),
             std::string::npos)
       << lines[0];
-  EXPECT_NE(lines.back().find("\"line\":\"APR Application Instance fini "
-                              "done ...\""),
-            std::string::npos)
-      << lines.back();
   EXPECT_TRUE(HasLineMatching(lines,
                               ".*\"event\":\"identity\",\"id\":"
                               "\"ID_VED_URI\".*"));
-  EXPECT_EQ(child.err(), "");
+  // A library that made a model stays loaded until the process ends, so
+  // the runtime's last line comes after the program's own, on stderr.
+  EXPECT_EQ(child.err(), "APR Application Instance fini done ...\n");
 }
 
 // The integrator's wrong channel number: the plug-in's own counts, read from

@@ -30,8 +30,6 @@ PluginOutput::PluginOutput() {
   LineBufferStandardOutput();
 }
 
-void PluginOutput::RestoreStandardOutput() { dup2(saved_fd_, STDOUT_FILENO); }
-
 void PluginOutput::Stop() {
   if (read_fd_ < 0) return;
   // Closing the last writing end lets the thread read to the end.

@@ -45,10 +45,6 @@ PluginOutput::PluginOutput() {
   LineBufferStandardOutput();
 }
 
-void PluginOutput::RestoreStandardOutput() {
-  _dup2(saved_fd_, _fileno(stdout));
-}
-
 void PluginOutput::Stop() {
   if (read_fd_ < 0) return;
   // Closing the last writing end lets the thread read to the end.
