@@ -1,6 +1,6 @@
 #include "properties/prop_server_ip.h"
 
-#include "properties/number_text.h"
+#include "sysutils/number_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "veduri/lpr_router.h"
 
-#include "properties/number_text.h"
+#include "sysutils/number_text.h"
 #include "veduri/model_settings.h"
 
 int32_t ChannelGlobalId(const std::vector<NameValuePair>& settings) {

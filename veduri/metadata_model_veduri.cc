@@ -3,11 +3,11 @@
 #include <new>
 #include <string_view>
 
+#include "framing/lpr_event.h"
 #include "properties/prop_server_host.h"
 #include "properties/prop_server_port.h"
 #include "properties/property_line_edit.h"
 #include "properties/text_field.h"
-#include "veduri/lpr_event.h"
 #include "veduri/model_settings.h"
 
 namespace {

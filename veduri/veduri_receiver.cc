@@ -43,10 +43,10 @@
 #include <new>
 #include <string_view>
 
+#include "framing/lpr_event.h"
 #include "plugin/delivery.h"
 #include "sysutils/sleep.h"
 #include "sysutils/tick_count.h"
-#include "veduri/lpr_event.h"
 #include "veduri/model_settings.h"
 
 bool IsToleratedReceiveStatus(SysUtils::Status status) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "framing/stream_framer.h"
 #include "sysutils/apr_cond.h"
 #include "sysutils/apr_tcp_socket.h"
 #include "sysutils/apr_thread_worker.h"
@@ -21,7 +22,6 @@
 #include "sysutils/thread_annotations.h"
 #include "tunables/tunables.h"
 #include "veduri/loss_window.h"
-#include "veduri/stream_framer.h"
 
 class CMetadataModelBase1;
 

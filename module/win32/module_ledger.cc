@@ -1,8 +1,8 @@
-#include "veduri/win32/module_ledger.h"
+#include "module/win32/module_ledger.h"
 
 #include <utility>
 
-#include "veduri/win32/crt_heap.h"
+#include "module/win32/crt_heap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "veduri/mark_scan.h"
+#include "framing/mark_scan.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "veduri/frame_tags.h"
+#include "framing/frame_tags.h"
 
 namespace {
 

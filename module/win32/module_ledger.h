@@ -3,8 +3,8 @@
 // imports see it. A constant-initialized global, usable from the module's
 // first call at load; it never throws, since the runtime's own first throw
 // can reach it. Any thread.
-#ifndef VEDURI_WIN32_MODULE_LEDGER_H_
-#define VEDURI_WIN32_MODULE_LEDGER_H_
+#ifndef MODULE_WIN32_MODULE_LEDGER_H_
+#define MODULE_WIN32_MODULE_LEDGER_H_
 
 #include <windows.h>
 
@@ -54,4 +54,4 @@ class ModuleLedger {
   bool holds_zero_ = false;
 };
 
-#endif  // VEDURI_WIN32_MODULE_LEDGER_H_
+#endif  // MODULE_WIN32_MODULE_LEDGER_H_

@@ -1,4 +1,4 @@
-#include "veduri/stream_framer.h"
+#include "framing/stream_framer.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // element readers: one form per instruction set, the widest the CPU runs
 // chosen at run time. Header only, so that the form inlines into the loop
 // where the build allows; pure functions, any thread.
-#ifndef VEDURI_TAG_SCAN_H_
-#define VEDURI_TAG_SCAN_H_
+#ifndef FRAMING_TAG_SCAN_H_
+#define FRAMING_TAG_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
-#include "veduri/cpu_vectors.h"
+#include "sysutils/cpu_vectors.h"
 
 #if defined(MDS_HAVE_X86_TARGETS)
 #include <emmintrin.h>
@@ -75,4 +75,4 @@ void ForEachTagStart(std::string_view text, Visit&& visit) {
   ForEachTagStartBy<TagStartsPlain>(text, visit);
 }
 
-#endif  // VEDURI_TAG_SCAN_H_
+#endif  // FRAMING_TAG_SCAN_H_

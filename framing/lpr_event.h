@@ -1,7 +1,7 @@
 // Reading the elements of one server message: the keep-alive check and the
 // channel number and post id used for routing. Pure functions; any thread.
-#ifndef VEDURI_LPR_EVENT_H_
-#define VEDURI_LPR_EVENT_H_
+#ifndef FRAMING_LPR_EVENT_H_
+#define FRAMING_LPR_EVENT_H_
 
 #include <cstdint>
 #include <string>
@@ -27,4 +27,4 @@ bool ExtractTagText(std::string_view text, std::string_view open_tag,
 bool ParseChannelAndPostId(std::string_view text, int32_t* channel,
                            std::string* post_id);
 
-#endif  // VEDURI_LPR_EVENT_H_
+#endif  // FRAMING_LPR_EVENT_H_

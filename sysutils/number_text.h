@@ -1,7 +1,7 @@
 // Decimal number texts of the settings, read and written with a defined result
 // for every input. Pure functions; any thread.
-#ifndef PROPERTIES_NUMBER_TEXT_H_
-#define PROPERTIES_NUMBER_TEXT_H_
+#ifndef SYSUTILS_NUMBER_TEXT_H_
+#define SYSUTILS_NUMBER_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -35,4 +35,4 @@ bool ExtractInt32(const std::string& text, int32_t* number);
 // The digits of "%lld": a minus sign for negative numbers, no padding.
 std::string FormatInt64(int64_t number);
 
-#endif  // PROPERTIES_NUMBER_TEXT_H_
+#endif  // SYSUTILS_NUMBER_TEXT_H_

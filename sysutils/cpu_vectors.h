@@ -3,8 +3,8 @@
 // compiled for each instruction set with target attributes, so a build for a
 // CPU without SSE2 (the 32-bit DLL) still runs the wide forms where it can.
 // Any thread.
-#ifndef VEDURI_CPU_VECTORS_H_
-#define VEDURI_CPU_VECTORS_H_
+#ifndef SYSUTILS_CPU_VECTORS_H_
+#define SYSUTILS_CPU_VECTORS_H_
 
 #if (defined(__GNUC__) || defined(__clang__)) && \
     (defined(__x86_64__) || defined(__i386__))
@@ -51,4 +51,4 @@ Scan BestForm(const ScanForms<Scan>& forms) {
   return forms.plain;
 }
 
-#endif  // VEDURI_CPU_VECTORS_H_
+#endif  // SYSUTILS_CPU_VECTORS_H_

@@ -1,10 +1,10 @@
-#include "veduri/lpr_event.h"
+#include "framing/lpr_event.h"
 
 #include <cstring>
 #include <limits>
 
-#include "properties/number_text.h"
-#include "veduri/tag_scan.h"
+#include "framing/tag_scan.h"
+#include "sysutils/number_text.h"
 
 namespace {
 

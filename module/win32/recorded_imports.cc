@@ -1,12 +1,12 @@
-#include "veduri/win32/recorded_imports.h"
+#include "module/win32/recorded_imports.h"
 
 #include <windows.h>
 
 #include <cerrno>
 #include <cstdint>
 
-#include "veduri/win32/crt_heap.h"
-#include "veduri/win32/module_ledger.h"
+#include "module/win32/crt_heap.h"
+#include "module/win32/module_ledger.h"
 
 // The symbols of one import as ld --wrap=IMPORT names them: the module's
 // references to __imp_ symbols resolve to the wrap pointer, and the real

@@ -1,8 +1,8 @@
 // Cuts the server's byte stream into whole messages "<OMSG>...</OMSG>",
 // carrying an unfinished message over to the next read inside one buffer of
 // fixed capacity. Owned by its user (the receiver); one thread at a time.
-#ifndef VEDURI_STREAM_FRAMER_H_
-#define VEDURI_STREAM_FRAMER_H_
+#ifndef FRAMING_STREAM_FRAMER_H_
+#define FRAMING_STREAM_FRAMER_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "framing/frame_tags.h"
+#include "framing/mark_scan.h"
 #include "sysutils/page_buffer.h"
 #include "tunables/tunables.h"
-#include "veduri/frame_tags.h"
-#include "veduri/mark_scan.h"
 
 using Tunables::kReceiveBufferSize;
 // A quiet connection's reads use at most kSmallReadWindow: the rest of the
@@ -142,4 +142,4 @@ class StreamFramer {
   bool zero_in_frame_;
 };
 
-#endif  // VEDURI_STREAM_FRAMER_H_
+#endif  // FRAMING_STREAM_FRAMER_H_

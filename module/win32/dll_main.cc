@@ -27,7 +27,7 @@
 
 #include <cstdlib>
 
-#include "veduri/win32/recorded_imports.h"
+#include "module/win32/recorded_imports.h"
 
 namespace __gnu_cxx {
 // libstdc++'s release of its emergency pool.

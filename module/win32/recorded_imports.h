@@ -3,11 +3,11 @@
 // heap (malloc, calloc, realloc, free, _strdup), recorded: the linker
 // routes every call the module's code (ours, the thread runtime's, APR's)
 // makes through these imports to the recording layer (ld --wrap on the
-// import symbols, named in veduri/CMakeLists.txt), which keeps a ledger of
+// import symbols, named in module/CMakeLists.txt), which keeps a ledger of
 // what was taken and not given back. The module's TlsFree frees only a slot
 // it took, its free and realloc only a block it took. Any thread.
-#ifndef VEDURI_WIN32_RECORDED_IMPORTS_H_
-#define VEDURI_WIN32_RECORDED_IMPORTS_H_
+#ifndef MODULE_WIN32_RECORDED_IMPORTS_H_
+#define MODULE_WIN32_RECORDED_IMPORTS_H_
 
 // Closes every handle, frees every TLS slot and, last, every heap block the
 // ledgers still hold.
@@ -15,4 +15,4 @@
 // at unload).
 void GiveBackRecordedImports();
 
-#endif  // VEDURI_WIN32_RECORDED_IMPORTS_H_
+#endif  // MODULE_WIN32_RECORDED_IMPORTS_H_

@@ -1,8 +1,8 @@
 // The two tags that frame every message of the server's stream, and the one
 // byte of them the framer's scan stops at. Constants only; the framer and its
 // scan derive every byte they test from these two.
-#ifndef VEDURI_FRAME_TAGS_H_
-#define VEDURI_FRAME_TAGS_H_
+#ifndef FRAMING_FRAME_TAGS_H_
+#define FRAMING_FRAME_TAGS_H_
 
 #include <cstddef>
 #include <string_view>
@@ -16,4 +16,4 @@ inline constexpr std::string_view kCloseTag = "</OMSG>";
 inline constexpr size_t kMarkFromEnd = 4;
 inline constexpr char kTagMark = kOpenTag[kOpenTag.size() - kMarkFromEnd];
 
-#endif  // VEDURI_FRAME_TAGS_H_
+#endif  // FRAMING_FRAME_TAGS_H_

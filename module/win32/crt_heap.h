@@ -2,8 +2,8 @@
 // recorded_imports.cc (ld --wrap on malloc, calloc, realloc, free and
 // _strdup names these __real_): what the ledgers keep for themselves, and
 // the blocks they give back, never pass through a ledger.
-#ifndef VEDURI_WIN32_CRT_HEAP_H_
-#define VEDURI_WIN32_CRT_HEAP_H_
+#ifndef MODULE_WIN32_CRT_HEAP_H_
+#define MODULE_WIN32_CRT_HEAP_H_
 
 #include <cstddef>
 
@@ -15,4 +15,4 @@ void __real_free(void* block);
 char* __real__strdup(const char* text);
 }  // extern "C"
 
-#endif  // VEDURI_WIN32_CRT_HEAP_H_
+#endif  // MODULE_WIN32_CRT_HEAP_H_

@@ -1,4 +1,4 @@
-#include "veduri/cpu_vectors.h"
+#include "sysutils/cpu_vectors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "properties/number_text.h"
+#include "sysutils/number_text.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,7 +1,7 @@
-#include "veduri/mark_scan.h"
+#include "framing/mark_scan.h"
 
-#include "veduri/cpu_vectors.h"
-#include "veduri/frame_tags.h"
+#include "framing/frame_tags.h"
+#include "sysutils/cpu_vectors.h"
 
 #if defined(MDS_HAVE_X86_TARGETS)
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-#include "veduri/stream_framer.h"
+#include "framing/stream_framer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "veduri/lpr_event.h"
+#include "framing/lpr_event.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "veduri/lpr_event.h"
+#include "framing/lpr_event.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "veduri/tag_scan.h"
+#include "framing/tag_scan.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "veduri/win32/module_ledger.h"
+#include "module/win32/module_ledger.h"
 
 #include <gtest/gtest.h>
 

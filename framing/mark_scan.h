@@ -1,8 +1,8 @@
 // Lists the bytes the framer must look at: the mark that both framing tags
 // hold (kTagMark), and zero bytes. Pure functions, one chosen per owner for the
 // CPU it runs on; any thread.
-#ifndef VEDURI_MARK_SCAN_H_
-#define VEDURI_MARK_SCAN_H_
+#ifndef FRAMING_MARK_SCAN_H_
+#define FRAMING_MARK_SCAN_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -25,4 +25,4 @@ MarkScan PlainMarkScanForTest();
 MarkScan Sse2MarkScanForTest();  // null when the build or the CPU lacks SSE2
 MarkScan Avx2MarkScanForTest();  // null when the build or the CPU lacks AVX2
 
-#endif  // VEDURI_MARK_SCAN_H_
+#endif  // FRAMING_MARK_SCAN_H_

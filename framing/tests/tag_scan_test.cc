@@ -1,4 +1,4 @@
-#include "veduri/tag_scan.h"
+#include "framing/tag_scan.h"
 
 #include <gtest/gtest.h>
 
