@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framing/lpr_event.h"
+#include "plugin/delivery.h"
 #include "properties/prop_server_host.h"
 #include "properties/prop_server_port.h"
 #include "properties/property_line_edit.h"
@@ -38,7 +39,7 @@ std::string ErrorTextForStatus(SysUtils::Status status) {
 }
 
 CMetadataModelVEDURI::CMetadataModelVEDURI()
-    : server_host_(kDefaultServerHost), server_port_(0) {
+    : delivery_(this), server_host_(kDefaultServerHost), server_port_(0) {
   DefineModel();
 }
 
@@ -132,9 +133,19 @@ bool CMetadataModelVEDURI::DefineNotifyCodes() {
   return true;
 }
 
+void CMetadataModelVEDURI::ReceiverDelivery::DeliverMessage(const char* text,
+                                                            int length) {
+  ::DeliverMessage(text, length, model_);
+}
+
+void CMetadataModelVEDURI::ReceiverDelivery::DeliverConnectionMarker(
+    const char* marker, int length) {
+  ::DeliverConnectionMarker(marker, length, model_);
+}
+
 bool CMetadataModelVEDURI::OnOpen() {
   if (!receiver_) {
-    receiver_.reset(new (std::nothrow) CVEDURIReceiver(this));
+    receiver_.reset(new (std::nothrow) CVEDURIReceiver(&delivery_));
   }
   return receiver_ != nullptr;
 }

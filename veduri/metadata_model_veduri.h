@@ -48,6 +48,18 @@ class CMetadataModelVEDURI : public CMetadataModelBase1 {
   bool ReadServerSettings() REQUIRES(ModelLock);
   void SetErrorText(SysUtils::Status status);
 
+  // The receiver's way into this model: the two delivery functions.
+  class ReceiverDelivery final : public ReceiverSink {
+   public:
+    explicit ReceiverDelivery(CMetadataModelBase1* model) : model_(model) {}
+    void DeliverMessage(const char* text, int length) override;
+    void DeliverConnectionMarker(const char* marker, int length) override;
+
+   private:
+    CMetadataModelBase1* const model_;
+  };
+
+  ReceiverDelivery delivery_;  // outlives receiver_
   std::unique_ptr<CVEDURIReceiver> receiver_;
   std::string server_host_;       // worker thread only, written under ModelLock
   uint16_t server_port_;          // worker thread only, written under ModelLock

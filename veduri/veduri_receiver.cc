@@ -1,8 +1,8 @@
 // DESIGN
 // Two threads meet here. The model's worker thread calls Open and Close (the
 // destructor's Close runs on the thread that destroys the model, the host's
-// at a release); the receiver thread runs Run and everything the delivery
-// functions call (the model's routing and both host callbacks). Its one
+// at a release); the receiver thread runs Run and everything its sink calls
+// (the model's routing and both host callbacks). Its one
 // lock guards the stop:
 // - host_ and port_ are written by Open while no thread runs, and read only by
 //   the thread afterwards;
@@ -54,8 +54,8 @@ bool IsToleratedReceiveStatus(SysUtils::Status status) {
          SysUtils::IsTimedOut(status);
 }
 
-CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model)
-    : model_(model),
+CVEDURIReceiver::CVEDURIReceiver(ReceiverSink* sink)
+    : sink_(sink),
       framer_(kReceiveBufferSize, kSmallReadWindow),
       host_(kDefaultServerHost),
       port_(0),
@@ -200,10 +200,11 @@ void CVEDURIReceiver::DeliverFrame(const char* data, size_t length) {
   if (!KeepRunning()) return;
   if (IsWatchDog(std::string_view(data, length))) return;
   // The framer ends the message with a zero byte while it is handed on.
-  DeliverMessage(data, static_cast<int>(length), model_);
+  if (sink_ != nullptr) sink_->DeliverMessage(data, static_cast<int>(length));
 }
 
 void CVEDURIReceiver::DeliverMarker(const char* marker) {
-  DeliverConnectionMarker(marker, static_cast<int>(std::strlen(marker)) + 1,
-                          model_);
+  if (sink_ == nullptr) return;
+  sink_->DeliverConnectionMarker(marker,
+                                 static_cast<int>(std::strlen(marker)) + 1);
 }

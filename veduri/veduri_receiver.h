@@ -1,6 +1,6 @@
 // Holds the TCP connection to one VED URI server for its model: reads the
 // stream on a thread of its own, frames it, drops keep-alives, hands every
-// other message to the model, and reports and repairs lost connections.
+// other message to its sink, and reports and repairs lost connections.
 // Owned by the model. Open and Close come from the model's worker thread, and
 // the destructor's Close from whichever thread destroys the model (the
 // host's, when it releases a model it never closed); CommandPosted runs on
@@ -22,8 +22,7 @@
 #include "sysutils/thread_annotations.h"
 #include "tunables/tunables.h"
 #include "veduri/loss_window.h"
-
-class CMetadataModelBase1;
+#include "veduri/receiver_sink.h"
 
 class CVEDURIReceiver : public SysUtils::AprThreadWorker {
  public:
@@ -31,7 +30,9 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   static constexpr uint32_t kPassPauseMs = Tunables::kPassPauseMs;
   static constexpr int64_t kLossSeconds = Tunables::kLossSeconds;
 
-  explicit CVEDURIReceiver(CMetadataModelBase1* model);
+  // `sink` (not owned, may be null: then nothing is handed on) outlives the
+  // receiver's thread.
+  explicit CVEDURIReceiver(ReceiverSink* sink);
   // Stops and joins the thread if it still runs.
   ~CVEDURIReceiver() override;
 
@@ -74,7 +75,7 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   void DeliverFrame(const char* data, size_t length);
   void DeliverMarker(const char* marker);
 
-  CMetadataModelBase1* const model_;
+  ReceiverSink* const sink_;
   StreamFramer framer_;
   std::unique_ptr<SysUtils::AprTcpSocket> socket_;
   std::string host_;
