@@ -102,8 +102,8 @@ bool CMetadataModelVEDURI::DefineProperties() {
   port->SetName(kServerPortSetting);
   port->SetLabel("VIT Port");
   port->SetValue(kDefaultServerPort);
-  port->SetMinimum(kServerPortMinimum);
-  port->SetMaximum(kServerPortMaximum);
+  port->SetMinimum(CPropServerPort::kLowestPort);
+  port->SetMaximum(CPropServerPort::kHighestPort);
   port->SetStep(1);
 
   auto global_id = std::make_unique<CPropertyLineEdit>();
