@@ -38,8 +38,7 @@ std::string ErrorTextForStatus(SysUtils::Status status) {
          std::to_string(status) + ")";
 }
 
-CMetadataModelVEDURI::CMetadataModelVEDURI()
-    : delivery_(this), server_host_(kDefaultServerHost), server_port_(0) {
+CMetadataModelVEDURI::CMetadataModelVEDURI() : delivery_(this) {
   DefineModel();
 }
 
@@ -157,12 +156,13 @@ bool CMetadataModelVEDURI::OnClose() {
 
 bool CMetadataModelVEDURI::OnStart() {
   if (!receiver_) return false;
+  ServerAddress address;
   {
     SysUtils::ScopedLock lock(&ModelLock);
-    if (!ReadServerSettings()) return false;
+    if (!ReadServerAddress(&address)) return false;
   }
   // Connecting may take the whole socket time-out: never under the lock.
-  const SysUtils::Status status = receiver_->Open(server_host_, server_port_);
+  const SysUtils::Status status = receiver_->Open(address.host, address.port);
   if (status != SysUtils::kSuccess) SetErrorText(status);
   return status == SysUtils::kSuccess;
 }
@@ -192,20 +192,16 @@ void CMetadataModelVEDURI::OnChannelsChanged() {
   routes_.Rebuild(channels_.TopLevel());
 }
 
-bool CMetadataModelVEDURI::ReadServerSettings() {
-  for (const auto& property : ModelProperties) {
-    const std::string name = property->GetName();
-    if (name == kServerHostSetting) {
-      auto* host = dynamic_cast<const CPropServerHost*>(property.get());
-      if (host == nullptr) return false;
-      server_host_ = host->GetText();
-    } else if (name == kServerPortSetting) {
-      auto* port = dynamic_cast<const CPropServerPort*>(property.get());
-      if (port == nullptr) return false;
-      // The low 16 bits, as the conversion keeps them.
-      server_port_ = static_cast<uint16_t>(port->GetValue());
-    }
+bool CMetadataModelVEDURI::ReadServerAddress(ServerAddress* address) const {
+  const CPropServerHost* host = nullptr;
+  const CPropServerPort* port = nullptr;
+  if (!FindTyped(ModelProperties, kServerHostSetting, &host) ||
+      !FindTyped(ModelProperties, kServerPortSetting, &port)) {
+    return false;
   }
+  if (host != nullptr) address->host = host->GetText();
+  // The low 16 bits, as the conversion keeps them.
+  if (port != nullptr) address->port = static_cast<uint16_t>(port->GetValue());
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include "plugin/metadata_model_base.h"
 #include "sysutils/status.h"
 #include "veduri/lpr_route_table.h"
+#include "veduri/model_settings.h"
 #include "veduri/veduri_receiver.h"
 
 // The error text the host reads after a failed start with this status.
@@ -43,9 +44,14 @@ class CMetadataModelVEDURI : public CMetadataModelBase1 {
   void OnChannelsChanged() override REQUIRES(ModelLock);
 
  private:
-  // Copies the server address properties into server_host_/server_port_;
-  // false when a property of that name has another class.
-  bool ReadServerSettings() REQUIRES(ModelLock);
+  // What a start connects to, found again by name and class each time.
+  struct ServerAddress {
+    std::string host = kDefaultServerHost;
+    uint16_t port = 0;
+  };
+  // False when a server setting's property is of another class; a setting
+  // that is missing keeps its default.
+  bool ReadServerAddress(ServerAddress* address) const REQUIRES(ModelLock);
   void SetErrorText(SysUtils::Status status);
 
   // The receiver's way into this model: the two delivery functions.
@@ -61,8 +67,6 @@ class CMetadataModelVEDURI : public CMetadataModelBase1 {
 
   ReceiverDelivery delivery_;  // outlives receiver_
   std::unique_ptr<CVEDURIReceiver> receiver_;
-  std::string server_host_;       // worker thread only, written under ModelLock
-  uint16_t server_port_;          // worker thread only, written under ModelLock
   std::vector<int64_t> targets_;  // receiver thread only
   LprRouteTable routes_ GUARDED_BY(ModelLock);
 };
