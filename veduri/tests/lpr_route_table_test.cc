@@ -1,9 +1,8 @@
-#include "veduri/lpr_router.h"
+#include "veduri/lpr_route_table.h"
 
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "veduri/lpr_route_table.h"
 #include "veduri/model_settings.h"
 
 namespace {
