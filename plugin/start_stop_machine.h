@@ -4,7 +4,7 @@
 // keeps the state, sends the state codes, restarts automatically and keeps
 // the rule of the plug-in's own threads. It drives the model through the four
 // connection hooks and SendStateCode; everything else is its own.
-// - State: every field below sits under MachineLock, held only for a few
+// - State: every field below sits under machine_lock_, held only for a few
 //   reads and writes, never while a hook or a callback runs. Only the worker
 //   writes state_.
 // - Two channels reach the worker, and they meet in Run, which looks at the
@@ -19,12 +19,12 @@
 // - Time: every interval (the spacing, the restart delay) is read from the
 //   64-bit MonotonicMs, which neither wraps nor follows the wall clock.
 // - Start: StartModel posts a start and arms the restart with a fresh stamp,
-//   in one MachineLock section. The worker runs OnStart: 3601 when it
+//   in one machine_lock_ section. The worker runs OnStart: 3601 when it
 //   succeeds; when it fails the model stays stopped and armed.
-// - Stop: StopModel disarms and posts a stop in one MachineLock section. The
+// - Stop: StopModel disarms and posts a stop in one machine_lock_ section. The
 //   worker runs OnStop and sends 3600 when the model was running.
 // - Restart: decided by MaybeScheduleRestartLocked at the end of every cycle,
-//   under MachineLock, from RestartDueLocked alone (armed, open, stopped and
+//   under machine_lock_, from RestartDueLocked alone (armed, open, stopped and
 //   the delay passed); it posts a start like StartModel's. A stop's disarm
 //   is ordered with that decision by the lock: a stop either comes first and
 //   nothing is posted, or its request queues behind the restart and wins.
@@ -36,7 +36,7 @@
 //   delivers to a model (SysUtils::OwnThreadMark), not only this model's:
 //   two models' threads that waited for each other would never return. They
 //   never wait for a worker, and may not open, close or release a model.
-// LifeLock serialises Open and Close; it is never taken on an own thread.
+// life_lock_ serialises Open and Close; it is never taken on an own thread.
 #ifndef PLUGIN_START_STOP_MACHINE_H_
 #define PLUGIN_START_STOP_MACHINE_H_
 
@@ -75,7 +75,7 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
     return Post(type, wait, Restart::kKeep);
   }
   bool AutoRestartArmedForTest() const;
-  // Runs on the worker, under MachineLock, when a restart is found due and
+  // Runs on the worker, under machine_lock_, when a restart is found due and
   // before it is posted; unset, it costs a test per restart found due.
   void SetRestartProbeForTest(std::function<void()> probe);
 
@@ -118,15 +118,15 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
 
   // The one restart condition: armed on an open, stopped model, the delay
   // passed since the stamp.
-  bool RestartArmedLocked() const REQUIRES(MachineLock);
-  bool RestartDueLocked(uint64_t now_ms) const REQUIRES(MachineLock);
+  bool RestartArmedLocked() const REQUIRES(machine_lock_);
+  bool RestartDueLocked(uint64_t now_ms) const REQUIRES(machine_lock_);
   // At the end of every cycle: posts the restart when it is due.
-  void MaybeScheduleRestartLocked(uint64_t now_ms) REQUIRES(MachineLock);
+  void MaybeScheduleRestartLocked(uint64_t now_ms) REQUIRES(machine_lock_);
   // How long the worker may sleep: 0 when a request or a restart is due.
-  int64_t IdleMsLocked(uint64_t now_ms) const REQUIRES(MachineLock);
+  int64_t IdleMsLocked(uint64_t now_ms) const REQUIRES(machine_lock_);
   bool PostLocked(int32_t type, SysUtils::AprCond* done, Restart restart)
-      REQUIRES(MachineLock);
-  void ArmRestartLocked(bool enabled) REQUIRES(MachineLock);
+      REQUIRES(machine_lock_);
+  void ArmRestartLocked(bool enabled) REQUIRES(machine_lock_);
 
   // Waits on wake_ for at most timeout_ms, or until woken (kUntilWoken).
   void Doze(int64_t timeout_ms);
@@ -141,18 +141,18 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   void Disarm(bool closing);
   bool Opened() const;
 
-  SysUtils::CriticalSection LifeLock;
-  mutable SysUtils::CriticalSection MachineLock;
-  CMetadataMessageQueue requests_ GUARDED_BY(MachineLock);
+  SysUtils::CriticalSection life_lock_;
+  mutable SysUtils::CriticalSection machine_lock_;
+  CMetadataMessageQueue requests_ GUARDED_BY(machine_lock_);
   // Between a successful Open and the start of Close: a post while false
   // queues nothing and arms nothing.
-  bool accepting_ GUARDED_BY(MachineLock);
-  bool opened_ GUARDED_BY(MachineLock);
-  bool closing_ GUARDED_BY(MachineLock);
-  int state_ GUARDED_BY(MachineLock);
-  bool auto_restart_ GUARDED_BY(MachineLock);
-  uint64_t restart_stamp_ms_ GUARDED_BY(MachineLock);
-  std::function<void()> restart_probe_ GUARDED_BY(MachineLock);
+  bool accepting_ GUARDED_BY(machine_lock_);
+  bool opened_ GUARDED_BY(machine_lock_);
+  bool closing_ GUARDED_BY(machine_lock_);
+  int state_ GUARDED_BY(machine_lock_);
+  bool auto_restart_ GUARDED_BY(machine_lock_);
+  uint64_t restart_stamp_ms_ GUARDED_BY(machine_lock_);
+  std::function<void()> restart_probe_ GUARDED_BY(machine_lock_);
   SysUtils::AprCond wake_;
 };
 
