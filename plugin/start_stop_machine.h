@@ -47,7 +47,6 @@
 #include "sysutils/apr_cond.h"
 #include "sysutils/apr_thread_worker.h"
 #include "sysutils/critical_section.h"
-#include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
 #include "tunables/tunables.h"
 

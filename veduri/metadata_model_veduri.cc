@@ -10,6 +10,7 @@
 #include "properties/property_line_edit.h"
 #include "properties/text_field.h"
 #include "veduri/model_settings.h"
+#include "veduri/veduri_receiver.h"
 
 namespace {
 

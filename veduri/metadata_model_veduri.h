@@ -17,7 +17,9 @@
 #include "sysutils/status.h"
 #include "veduri/lpr_route_table.h"
 #include "veduri/model_settings.h"
-#include "veduri/veduri_receiver.h"
+#include "veduri/receiver_sink.h"
+
+class CVEDURIReceiver;
 
 // The error text the host reads after a failed start with this status.
 std::string ErrorTextForStatus(SysUtils::Status status);
