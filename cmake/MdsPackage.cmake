@@ -51,6 +51,7 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${MDS_NOTICES}
         DESTINATION ${mds_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/doc/CHANGES.md
+              ${PROJECT_SOURCE_DIR}/doc/HOST.md
         DESTINATION ${mds_doc_dir}/doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/sample_host.cc
               ${PROJECT_SOURCE_DIR}/examples/plugin_library.h
