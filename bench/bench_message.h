@@ -10,8 +10,8 @@
 #include <string>
 
 #include "bench/byte_search.h"
+#include "framing/frame_tags.h"
 #include "server/plate_message.h"
-#include "veduri/frame_tags.h"
 
 // CLOCK_MONOTONIC in nanoseconds; comparable across the processes of a host.
 int64_t MonotonicNs();

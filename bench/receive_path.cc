@@ -1,7 +1,6 @@
 #include "bench/receive_path.h"
 
-#include "veduri/lpr_router.h"
-#include "veduri/mark_scan.h"
+#include "framing/mark_scan.h"
 #include "veduri/model_settings.h"
 
 namespace {

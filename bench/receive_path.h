@@ -14,11 +14,11 @@
 
 #include "bench/bench_message.h"
 #include "bench/bench_row.h"
+#include "framing/lpr_event.h"
+#include "framing/stream_framer.h"
 #include "plugin/metadata_channel.h"
 #include "sysutils/critical_section.h"
-#include "veduri/lpr_event.h"
 #include "veduri/lpr_route_table.h"
-#include "veduri/stream_framer.h"
 
 class ReceivePathCases {
  public:

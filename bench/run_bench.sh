@@ -29,7 +29,7 @@ START=$SECONDS
 
 FRAMING="${BUILD}/bench/framing_bench"
 E2E="${BUILD}/bench/e2e_bench"
-PLUGIN="${BUILD}/veduri/libvedurimds.so"
+PLUGIN="${BUILD}/module/libvedurimds.so"
 [ -x "$FRAMING" ] || die "$FRAMING is missing: configure with -DMDS_BUILD_BENCHMARKS=ON and build"
 
 # Repetitions interleaved at random, reported by their median, so that a
@@ -62,7 +62,7 @@ if [ -n "$WIN_BUILD" ]; then
     >"${LOGS}/win32_receive_path_bench.txt" 2>&1 ||
     { NOTE="${NOTE:+$NOTE; }win32 receive_path_bench failed; see ${LOGS}/win32_receive_path_bench.txt"
       STATUS=1; }
-  (cd "${WIN_BUILD}/veduri" && wine ./dll_bench.exe --rows="$ROWS") \
+  (cd "${WIN_BUILD}/module" && wine ./dll_bench.exe --rows="$ROWS") \
     >"${LOGS}/win32_dll_bench.txt" 2>&1 ||
     { NOTE="${NOTE:+$NOTE; }win32 dll_bench reported failures; see ${LOGS}/win32_dll_bench.txt"
       STATUS=1; }

@@ -57,6 +57,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/doc/CHANGES.md
               ${PROJECT_SOURCE_DIR}/doc/WINDOWS.md
               ${PROJECT_SOURCE_DIR}/doc/TESTING.md
               ${PROJECT_SOURCE_DIR}/doc/BENCHMARKS.md
+              ${PROJECT_SOURCE_DIR}/doc/HOST.md
         DESTINATION ${mds_doc_dir}/doc)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/sample_host.cc
               ${PROJECT_SOURCE_DIR}/examples/plugin_library.h

@@ -104,7 +104,7 @@ function(expect_symbolized address function source)
     message(FATAL_ERROR "${SYMBOLIZER} ${ARGN} reads at ${address}:\n${symbolized}")
   endif()
 endfunction()
-expect_symbolized(${exported} CreatePluginModel veduri/plugin_entry.cc)
+expect_symbolized(${exported} CreatePluginModel module/plugin_entry.cc)
 
 # A C++ function as a crash tool names it, vedurimds+OFFSET.
 set(function "DeliverMessage(char const*, int, CMetadataModelBase1*)")

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "properties/number_text.h"
-#include "veduri/lpr_event.h"
-#include "veduri/tag_scan.h"
+#include "framing/lpr_event.h"
+#include "framing/tag_scan.h"
+#include "sysutils/number_text.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "mds/host_records.h"
 #include "plugin/model_instance.h"
 #include "properties/name_value_pair.h"
+#include "properties/prop_server_port.h"
 #include "properties/property_line_edit.h"
 #include "veduri/metadata_model_veduri.h"
 #include "veduri/model_settings.h"
@@ -95,13 +96,16 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-// The port rule: one int read by a stream, then 1 to 65535.
+// The port rule: one int read by a stream, then the port property's bounds.
 bool ReadPort(const std::string& text, int64_t* port) {
   std::istringstream stream(text);
   int number = 0;
   stream >> number;
   if (stream.fail()) return false;
-  if (number < kServerPortMinimum || number > kServerPortMaximum) return false;
+  if (number < CPropServerPort::kLowestPort ||
+      number > CPropServerPort::kHighestPort) {
+    return false;
+  }
   *port = number;
   return true;
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "veduri/stream_framer.h"
+#include "framing/stream_framer.h"
 
 namespace {
 

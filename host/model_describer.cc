@@ -14,12 +14,12 @@ bool SaneCount(int count) { return count > 0 && count <= kMaxItems; }
 
 void AddDetails(int32_t kind, const void* details, OutputRecord* record) {
   switch (kind) {
-    case 0: {
+    case kCheckBox: {
       const auto* d = static_cast<const CheckBoxDetails*>(details);
       record->Flag("checked", d->checked != 0);
       break;
     }
-    case 1: {
+    case kLineEdit: {
       const auto* d = static_cast<const LineEditDetails*>(details);
       record->Text("value", FieldText(d->text))
           .Number("max_length", d->maxLength)
@@ -28,8 +28,8 @@ void AddDetails(int32_t kind, const void* details, OutputRecord* record) {
           .Number("extra_b", d->extraB);
       break;
     }
-    case 2:
-    case 4: {
+    case kComboBox:
+    case kRadio: {
       const auto* d = static_cast<const ChoiceDetails*>(details);
       std::vector<std::string> items;
       if (d->items != nullptr && SaneCount(d->itemCount)) {
@@ -41,7 +41,7 @@ void AddDetails(int32_t kind, const void* details, OutputRecord* record) {
       record->Text("value", FieldText(d->currentValue)).Texts("items", items);
       break;
     }
-    case 3: {
+    case kSlider: {
       const auto* d = static_cast<const SliderDetails*>(details);
       record->Number("value", d->value)
           .Number("minimum", d->minimum)
@@ -50,7 +50,7 @@ void AddDetails(int32_t kind, const void* details, OutputRecord* record) {
           .Number("extra", d->extra);
       break;
     }
-    case 5: {
+    case kSpinBox: {
       const auto* d = static_cast<const SpinBoxDetails*>(details);
       record->Number("value", d->value)
           .Number("minimum", d->minimum)
@@ -58,7 +58,7 @@ void AddDetails(int32_t kind, const void* details, OutputRecord* record) {
           .Number("step", d->step);
       break;
     }
-    case 6: {
+    case kTextEdit: {
       const auto* d = static_cast<const TextEditDetails*>(details);
       record->Text("value", FieldText(d->text))
           .Number("max_length", d->maxLength);
@@ -200,9 +200,12 @@ void DescribeProperties(IPluginModel2* model, LineWriter* writer) {
 }  // namespace
 
 const char* PropertyKindName(int32_t kind) {
+  // Indexed by PropertyKind.
   static const char* const kNames[] = {"CheckBox", "LineEdit", "ComboBox",
                                        "Slider",   "Radio",    "SpinBox",
                                        "TextEdit"};
+  static_assert(sizeof(kNames) / sizeof(kNames[0]) == kTextEdit + 1,
+                "a name for every kind");
   if (kind < 0 ||
       kind >= static_cast<int32_t>(sizeof(kNames) / sizeof(kNames[0]))) {
     return "unknown";

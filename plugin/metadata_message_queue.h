@@ -3,7 +3,7 @@
 // std::vector it derives from (few wait at once, so taking the front is
 // cheap). Host threads, the receiver thread and the worker's own restart post
 // at the end; only the worker takes from the front, one request per cycle.
-// The queue has no lock of its own: the start/stop machine's MachineLock
+// The queue has no lock of its own: the start/stop machine's machine_lock_
 // guards every call, and is held only for the append, the take or the
 // withdrawal, never while a request is handled. No capacity limit, nothing is
 // dropped. A poster that waits gives its own completion event; the worker

@@ -43,39 +43,39 @@ bool StartStopMachine::OnOwnThread() {
 }
 
 int StartStopMachine::State() const {
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   return state_;
 }
 
 bool StartStopMachine::Opened() const {
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   return opened_;
 }
 
 bool StartStopMachine::AutoRestartArmedForTest() const {
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   return auto_restart_;
 }
 
 void StartStopMachine::SetRestartProbeForTest(std::function<void()> probe) {
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   restart_probe_ = std::move(probe);
 }
 
 // ---------------------------------------------------------------- open, close
 
 bool StartStopMachine::Open() {
-  // A close may hold LifeLock while it waits for this very thread, or for a
+  // A close may hold life_lock_ while it waits for this very thread, or for a
   // thread that waits for this one.
   if (OnOwnThread()) return Opened();
-  SysUtils::ScopedLock life(&LifeLock);
+  SysUtils::ScopedLock life(&life_lock_);
   if (Opened()) return true;
   if (!NoThrow([this] { return OnOpen(); })) return false;
   if (!Start()) {
     NoThrow([this] { return OnClose(); });  // a failed open leaves nothing
     return false;
   }
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   // A fresh open starts with nothing armed: only a StartModel starts.
   auto_restart_ = false;
   accepting_ = true;
@@ -86,16 +86,16 @@ bool StartStopMachine::Open() {
 bool StartStopMachine::Close() {
   // The worker cannot be ended from a thread it runs on or may wait for.
   if (OnOwnThread()) return false;
-  SysUtils::ScopedLock life(&LifeLock);
+  SysUtils::ScopedLock life(&life_lock_);
   if (!Opened()) return true;
   Disarm(true);
   const bool ended = End();
   {
-    SysUtils::ScopedLock lock(&MachineLock);
+    SysUtils::ScopedLock lock(&machine_lock_);
     closing_ = false;
   }
   if (!ended || !NoThrow([this] { return OnClose(); })) return false;
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   opened_ = false;
   return true;
 }
@@ -103,7 +103,7 @@ bool StartStopMachine::Close() {
 void StartStopMachine::Disarm(bool closing) {
   CMetadataMessageQueue discarded;
   {
-    SysUtils::ScopedLock lock(&MachineLock);
+    SysUtils::ScopedLock lock(&machine_lock_);
     accepting_ = false;
     closing_ = closing;
     discarded.swap(requests_);
@@ -120,7 +120,7 @@ void StartStopMachine::Shutdown() {
 // ---------------------------------------------------------------- requests
 
 void StartStopMachine::ArmRestart(bool enabled) {
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   ArmRestartLocked(enabled);
   wake_.Signal();
 }
@@ -146,7 +146,7 @@ bool StartStopMachine::Post(int32_t type, bool wait, Restart restart) {
     SysUtils::AprCond done;
     if (done.IsValid()) {
       {
-        SysUtils::ScopedLock lock(&MachineLock);
+        SysUtils::ScopedLock lock(&machine_lock_);
         if (!PostLocked(type, &done, restart)) return false;
       }
       return AwaitCompletion(&done);
@@ -154,7 +154,7 @@ bool StartStopMachine::Post(int32_t type, bool wait, Restart restart) {
   }
   // Nobody waits: on the plug-in's own threads, or when no event could be
   // made.
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   PostLocked(type, nullptr, restart);
   return !wait;
 }
@@ -162,7 +162,7 @@ bool StartStopMachine::Post(int32_t type, bool wait, Restart restart) {
 bool StartStopMachine::AwaitCompletion(SysUtils::AprCond* done) {
   for (;;) {
     if (AwaitWhileRunning(done)) return true;
-    SysUtils::ScopedLock lock(&MachineLock);
+    SysUtils::ScopedLock lock(&machine_lock_);
     if (requests_.Withdraw(done)) return false;
     // Taken: the worker completes what it takes before it can end.
   }
@@ -209,7 +209,7 @@ void StartStopMachine::Run() {
     uint64_t now_ms = 0;
     int64_t idle_ms = 0;
     {
-      SysUtils::ScopedLock lock(&MachineLock);
+      SysUtils::ScopedLock lock(&machine_lock_);
       now_ms = SysUtils::MonotonicMs();
       idle_ms = IdleMsLocked(now_ms);
     }
@@ -233,7 +233,7 @@ void StartStopMachine::Run() {
   int previous = kModelStopped;
   bool closing = false;
   {
-    SysUtils::ScopedLock lock(&MachineLock);
+    SysUtils::ScopedLock lock(&machine_lock_);
     previous = state_;
     closing = closing_;
   }
@@ -260,14 +260,14 @@ void StartStopMachine::RunCycle() {
   int previous = kModelStopped;
   bool taken = false;
   {
-    SysUtils::ScopedLock lock(&MachineLock);
+    SysUtils::ScopedLock lock(&machine_lock_);
     previous = state_;
     taken = accepting_ && requests_.Take(&request);
   }
   if (taken) HandleRequest(&request);
   int current = kModelStopped;
   {
-    SysUtils::ScopedLock lock(&MachineLock);
+    SysUtils::ScopedLock lock(&machine_lock_);
     current = state_;
     MaybeScheduleRestartLocked(SysUtils::MonotonicMs());
   }
@@ -290,19 +290,19 @@ void StartStopMachine::HandleRequest(CMetadataMessage* request) {
 
 void StartStopMachine::HandleStart() {
   {
-    SysUtils::ScopedLock lock(&MachineLock);
+    SysUtils::ScopedLock lock(&machine_lock_);
     if (state_ != kModelStopped) return;
     state_ = kModelStarting;
   }
   const bool started = NoThrow([this] { return OnStart(); });
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   state_ = started ? kModelRunning : kModelStopped;
 }
 
 void StartStopMachine::HandleStop() {
   if (State() == kModelStopped) return;
   NoThrow([this] { return OnStop(); });  // stopped whatever it says
-  SysUtils::ScopedLock lock(&MachineLock);
+  SysUtils::ScopedLock lock(&machine_lock_);
   state_ = kModelStopped;
 }
 

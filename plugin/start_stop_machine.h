@@ -2,41 +2,14 @@
 // The model's start/stop machine: the part of the model base that is its
 // worker thread. It opens and closes the model, runs the request queue,
 // keeps the state, sends the state codes, restarts automatically and keeps
-// the rule of the plug-in's own threads. It drives the model through the four
-// connection hooks and SendStateCode; everything else is its own.
-// - State: every field below sits under MachineLock, held only for a few
-//   reads and writes, never while a hook or a callback runs. Only the worker
-//   writes state_.
-// - Two channels reach the worker, and they meet in Run, which looks at the
-//   mailbox before every cycle. The mailbox (the AprThreadWorker base)
-//   carries commands: kExitCommand ends the loop, any other is answered
-//   kRefused. It is apart from the queue so that a close is taken at once
-//   and never waits behind requests or their spacing. The request queue
-//   carries starts and stops from the host: FIFO, one request per cycle,
-//   cycles kCycleMs apart, so that they are handled in order and spaced.
-//   Both wake the worker through wake_, as do ArmRestart and a restart
-//   falling due; the worker sleeps on nothing else.
-// - Time: every interval (the spacing, the restart delay) is read from the
-//   64-bit MonotonicMs, which neither wraps nor follows the wall clock.
-// - Start: StartModel posts a start and arms the restart with a fresh stamp,
-//   in one MachineLock section. The worker runs OnStart: 3601 when it
-//   succeeds; when it fails the model stays stopped and armed.
-// - Stop: StopModel disarms and posts a stop in one MachineLock section. The
-//   worker runs OnStop and sends 3600 when the model was running.
-// - Restart: decided by MaybeScheduleRestartLocked at the end of every cycle,
-//   under MachineLock, from RestartDueLocked alone (armed, open, stopped and
-//   the delay passed); it posts a start like StartModel's. A stop's disarm
-//   is ordered with that decision by the lock: a stop either comes first and
-//   nothing is posted, or its request queues behind the restart and wins.
-// - Close: refused on the plug-in's own threads. It stops accepting, discards
-//   the queue (releasing its waiters), disarms and sends kExitCommand: the
-//   worker stops a running model itself (OnStop, 3600) before it replies,
-//   so every callback comes from the plug-in's own threads. Then OnClose.
-// - Own threads: every model's worker and receiver, and a thread while it
-//   delivers to a model (SysUtils::OwnThreadMark), not only this model's:
-//   two models' threads that waited for each other would never return. They
-//   never wait for a worker, and may not open, close or release a model.
-// LifeLock serialises Open and Close; it is never taken on an own thread.
+// the rule of the plug-in's own threads, driving the model through the four
+// connection hooks and SendStateCode.
+// - Threads: host threads post requests, open and close; the worker alone
+//   runs OnStart and OnStop and writes state_.
+// - Locks: every field below sits under machine_lock_, held only for a few
+//   reads and writes, never while a hook or a callback runs; life_lock_
+//   serialises Open and Close and is never taken on an own thread.
+// - Time: every interval is read from the 64-bit MonotonicMs.
 #ifndef PLUGIN_START_STOP_MACHINE_H_
 #define PLUGIN_START_STOP_MACHINE_H_
 
@@ -47,7 +20,6 @@
 #include "sysutils/apr_cond.h"
 #include "sysutils/apr_thread_worker.h"
 #include "sysutils/critical_section.h"
-#include "sysutils/status.h"
 #include "sysutils/thread_annotations.h"
 #include "tunables/tunables.h"
 
@@ -64,8 +36,11 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   StartStopMachine& operator=(const StartStopMachine&) = delete;
   ~StartStopMachine() override;
 
-  // True on any of the plug-in's own threads: any model's worker, and a
-  // thread while it delivers to any model (SysUtils::OwnThreadMark).
+  // True on any of the plug-in's own threads: any model's worker and
+  // receiver, and a thread while it delivers to any model
+  // (SysUtils::OwnThreadMark). Not only this model's: two models' threads
+  // that waited for each other would never return, so an own thread never
+  // waits for a worker and may not open, close or release a model.
   static bool OnOwnThread();
   int State() const;
 
@@ -75,7 +50,7 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
     return Post(type, wait, Restart::kKeep);
   }
   bool AutoRestartArmedForTest() const;
-  // Runs on the worker, under MachineLock, when a restart is found due and
+  // Runs on the worker, under machine_lock_, when a restart is found due and
   // before it is posted; unset, it costs a test per restart found due.
   void SetRestartProbeForTest(std::function<void()> probe);
 
@@ -84,6 +59,10 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   // else (an open may wait for a close in progress).
   bool Open();
   // Any host thread; false at once on an own thread, with nothing changed.
+  // It stops accepting, discards the queue (releasing its waiters), disarms
+  // and sends kExitCommand: the worker stops a running model itself (OnStop,
+  // 3600) before it replies, so every callback comes from the plug-in's own
+  // threads. Then OnClose.
   bool Close();
   // Queues a request. Without wait: true. With wait: true when the worker
   // completed it; false at once (nothing queued) when the model is not
@@ -113,26 +92,41 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   // A doze without end.
   static constexpr int64_t kUntilWoken = -1;
 
+  // The mailbox (the AprThreadWorker base) is looked at before every cycle.
+  // It carries commands: kExitCommand ends the loop, any other is answered
+  // kRefused; apart from the queue, so that a close is taken at once and
+  // never waits behind requests or their spacing. The queue carries the
+  // host's starts and stops: FIFO, one request per cycle, cycles kCycleMs
+  // apart. Both wake the worker through wake_, as do ArmRestart and a
+  // restart falling due; the worker sleeps on nothing else.
   void Run() final;
   void CommandPosted() final { wake_.Signal(); }
 
   // The one restart condition: armed on an open, stopped model, the delay
   // passed since the stamp.
-  bool RestartArmedLocked() const REQUIRES(MachineLock);
-  bool RestartDueLocked(uint64_t now_ms) const REQUIRES(MachineLock);
-  // At the end of every cycle: posts the restart when it is due.
-  void MaybeScheduleRestartLocked(uint64_t now_ms) REQUIRES(MachineLock);
+  bool RestartArmedLocked() const REQUIRES(machine_lock_);
+  bool RestartDueLocked(uint64_t now_ms) const REQUIRES(machine_lock_);
+  // At the end of every cycle: posts a start like StartModel's when
+  // RestartDueLocked finds it due. A stop's disarm is ordered with this
+  // decision by the lock: a stop either comes first and nothing is posted,
+  // or its request queues behind the restart and wins.
+  void MaybeScheduleRestartLocked(uint64_t now_ms) REQUIRES(machine_lock_);
   // How long the worker may sleep: 0 when a request or a restart is due.
-  int64_t IdleMsLocked(uint64_t now_ms) const REQUIRES(MachineLock);
+  int64_t IdleMsLocked(uint64_t now_ms) const REQUIRES(machine_lock_);
   bool PostLocked(int32_t type, SysUtils::AprCond* done, Restart restart)
-      REQUIRES(MachineLock);
-  void ArmRestartLocked(bool enabled) REQUIRES(MachineLock);
+      REQUIRES(machine_lock_);
+  void ArmRestartLocked(bool enabled) REQUIRES(machine_lock_);
 
   // Waits on wake_ for at most timeout_ms, or until woken (kUntilWoken).
   void Doze(int64_t timeout_ms);
   void RunCycle();
   void HandleRequest(CMetadataMessage* request);
+  // OnStart, and 3601 when it succeeds; a failure leaves the model stopped
+  // and the restart armed (StartModel armed it with a fresh stamp in the
+  // machine_lock_ section of its post).
   void HandleStart();
+  // OnStop, and 3600 when the model was running (StopModel disarmed the
+  // restart in the machine_lock_ section of its post).
   void HandleStop();
   void NotifyStateChange(int previous, int current);
   bool AwaitCompletion(SysUtils::AprCond* done);
@@ -141,18 +135,18 @@ class StartStopMachine : public SysUtils::AprThreadWorker {
   void Disarm(bool closing);
   bool Opened() const;
 
-  SysUtils::CriticalSection LifeLock;
-  mutable SysUtils::CriticalSection MachineLock;
-  CMetadataMessageQueue requests_ GUARDED_BY(MachineLock);
+  SysUtils::CriticalSection life_lock_;
+  mutable SysUtils::CriticalSection machine_lock_;
+  CMetadataMessageQueue requests_ GUARDED_BY(machine_lock_);
   // Between a successful Open and the start of Close: a post while false
   // queues nothing and arms nothing.
-  bool accepting_ GUARDED_BY(MachineLock);
-  bool opened_ GUARDED_BY(MachineLock);
-  bool closing_ GUARDED_BY(MachineLock);
-  int state_ GUARDED_BY(MachineLock);
-  bool auto_restart_ GUARDED_BY(MachineLock);
-  uint64_t restart_stamp_ms_ GUARDED_BY(MachineLock);
-  std::function<void()> restart_probe_ GUARDED_BY(MachineLock);
+  bool accepting_ GUARDED_BY(machine_lock_);
+  bool opened_ GUARDED_BY(machine_lock_);
+  bool closing_ GUARDED_BY(machine_lock_);
+  int state_ GUARDED_BY(machine_lock_);
+  bool auto_restart_ GUARDED_BY(machine_lock_);
+  uint64_t restart_stamp_ms_ GUARDED_BY(machine_lock_);
+  std::function<void()> restart_probe_ GUARDED_BY(machine_lock_);
   SysUtils::AprCond wake_;
 };
 

@@ -9,18 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "mds/host_records.h"  // PropertyKind, the code GetKind returns
 #include "properties/name_value_pair.h"
-
-// The code GetKind returns and the host receives in a description.
-enum PropertyKind : int32_t {
-  kCheckBox = 0,
-  kLineEdit = 1,
-  kComboBox = 2,
-  kSlider = 3,
-  kRadio = 4,
-  kSpinBox = 5,
-  kTextEdit = 6,
-};
 
 class CMetadataProperty {
  public:

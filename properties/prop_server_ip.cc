@@ -1,7 +1,7 @@
 #include "properties/prop_server_ip.h"
 
-#include "properties/number_text.h"
 #include "sysutils/hosts_file.h"
+#include "sysutils/number_text.h"
 
 namespace {
 

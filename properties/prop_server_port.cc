@@ -1,6 +1,6 @@
 #include "properties/prop_server_port.h"
 
-#include "properties/number_text.h"
+#include "sysutils/number_text.h"
 
 CPropServerPort::~CPropServerPort() = default;
 

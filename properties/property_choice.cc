@@ -68,3 +68,19 @@ bool CPropertyChoice::HasItemValue(const std::string& value) const {
   }
   return false;
 }
+
+CPropertyComboBox::~CPropertyComboBox() = default;
+
+int32_t CPropertyComboBox::GetKind() const { return kComboBox; }
+
+std::unique_ptr<CMetadataProperty> CPropertyComboBox::Clone() const {
+  return std::unique_ptr<CMetadataProperty>(new CPropertyComboBox(*this));
+}
+
+CPropertyRadio::~CPropertyRadio() = default;
+
+int32_t CPropertyRadio::GetKind() const { return kRadio; }
+
+std::unique_ptr<CMetadataProperty> CPropertyRadio::Clone() const {
+  return std::unique_ptr<CMetadataProperty>(new CPropertyRadio(*this));
+}

@@ -1,8 +1,8 @@
 // What the combo box and the radio share: an ordered list of items with
 // distinct values and the selected value. The two differ only in the
 // placeholder a failed GetNameValue leaves and in what SetCurrentValue does
-// with an unknown value. Owned by a property list; callers hold the model's
-// lock.
+// with an unknown value, so both live here with their base. Owned by a
+// property list; callers hold the model's lock.
 #ifndef PROPERTIES_PROPERTY_CHOICE_H_
 #define PROPERTIES_PROPERTY_CHOICE_H_
 
@@ -51,6 +51,36 @@ class CPropertyChoice : public CMetadataProperty {
   UnknownValue on_unknown_;
   std::vector<ChoiceItem> items_;
   std::string current_value_;
+};
+
+// A drop-down choice: a failed GetNameValue reports "0", and an unknown value
+// given to SetCurrentValue selects the first item. Owned by a property list;
+// callers hold the model's lock.
+class CPropertyComboBox : public CPropertyChoice {
+ public:
+  CPropertyComboBox() : CPropertyChoice("0", UnknownValue::kSelectFirstItem) {}
+
+  ~CPropertyComboBox() override;
+  int32_t GetKind() const override;
+  std::unique_ptr<CMetadataProperty> Clone() const override;
+
+ protected:
+  CPropertyComboBox(const CPropertyComboBox&) = default;
+};
+
+// A group of radio buttons: a failed GetNameValue reports the empty text, and
+// an unknown value given to SetCurrentValue keeps the current one. Owned by a
+// property list; callers hold the model's lock.
+class CPropertyRadio : public CPropertyChoice {
+ public:
+  CPropertyRadio() : CPropertyChoice("", UnknownValue::kKeepCurrent) {}
+
+  ~CPropertyRadio() override;
+  int32_t GetKind() const override;
+  std::unique_ptr<CMetadataProperty> Clone() const override;
+
+ protected:
+  CPropertyRadio(const CPropertyRadio&) = default;
 };
 
 #endif  // PROPERTIES_PROPERTY_CHOICE_H_

@@ -1,6 +1,6 @@
 #include "properties/property_number.h"
 
-#include "properties/number_text.h"
+#include "sysutils/number_text.h"
 
 CPropertyNumber::~CPropertyNumber() = default;
 

@@ -1,6 +1,6 @@
 #include "properties/property_spin_box.h"
 
-#include "properties/number_text.h"
+#include "sysutils/number_text.h"
 
 CPropertySpinBox::~CPropertySpinBox() = default;
 

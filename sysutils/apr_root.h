@@ -1,7 +1,7 @@
 // The process-wide owner of APR: initialises it on first use and terminates it
 // when the library is unloaded. The only global state of the plug-in that
 // changes; the one other static, the CPU's vector support in
-// veduri/cpu_vectors.cc, is asked once and never changes. Instance() may be
+// sysutils/cpu_vectors.cc, is asked once and never changes. Instance() may be
 // called from any thread.
 #ifndef SYSUTILS_APR_ROOT_H_
 #define SYSUTILS_APR_ROOT_H_

@@ -9,7 +9,6 @@
 
 #include "sysutils/apr_socket.h"
 #include "sysutils/status.h"
-#include "tunables/tunables.h"
 
 struct apr_sockaddr_t;
 

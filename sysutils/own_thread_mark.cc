@@ -1,6 +1,5 @@
 #include "sysutils/own_thread_mark.h"
 
-#include <functional>
 
 #include "sysutils/apr_root.h"
 

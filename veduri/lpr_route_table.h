@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "plugin/metadata_channel.h"
+#include "properties/name_value_pair.h"
+
+// The channel's "VedUriEditGlobalID" read as a number: the last pair of that
+// name counts; none gives 0. Pure.
+int32_t ChannelGlobalId(const std::vector<NameValuePair>& settings);
 
 class LprRouteTable {
  public:

@@ -3,12 +3,15 @@
 #include <new>
 #include <string_view>
 
+#include "framing/lpr_event.h"
+#include "plugin/delivery.h"
 #include "properties/prop_server_host.h"
 #include "properties/prop_server_port.h"
 #include "properties/property_line_edit.h"
 #include "properties/text_field.h"
-#include "veduri/lpr_event.h"
 #include "veduri/model_settings.h"
+#include "veduri/receive_trace.h"
+#include "veduri/veduri_receiver.h"
 
 namespace {
 
@@ -38,9 +41,7 @@ std::string ErrorTextForStatus(SysUtils::Status status) {
 }
 
 CMetadataModelVEDURI::CMetadataModelVEDURI()
-    : trace_(ReceiveTrace::FromEnvironment()),
-      server_host_(kDefaultServerHost),
-      server_port_(0) {
+    : delivery_(this), trace_(ReceiveTrace::FromEnvironment()) {
   DefineModel();
 }
 
@@ -103,8 +104,8 @@ bool CMetadataModelVEDURI::DefineProperties() {
   port->SetName(kServerPortSetting);
   port->SetLabel("VIT Port");
   port->SetValue(kDefaultServerPort);
-  port->SetMinimum(kServerPortMinimum);
-  port->SetMaximum(kServerPortMaximum);
+  port->SetMinimum(CPropServerPort::kLowestPort);
+  port->SetMaximum(CPropServerPort::kHighestPort);
   port->SetStep(1);
 
   auto global_id = std::make_unique<CPropertyLineEdit>();
@@ -134,9 +135,20 @@ bool CMetadataModelVEDURI::DefineNotifyCodes() {
   return true;
 }
 
+void CMetadataModelVEDURI::ReceiverDelivery::DeliverMessage(const char* text,
+                                                            int length) {
+  ::DeliverMessage(text, length, model_);
+}
+
+void CMetadataModelVEDURI::ReceiverDelivery::DeliverConnectionMarker(
+    const char* marker, int length) {
+  ::DeliverConnectionMarker(marker, length, model_);
+}
+
 bool CMetadataModelVEDURI::OnOpen() {
   if (!receiver_) {
-    receiver_.reset(new (std::nothrow) CVEDURIReceiver(this, trace_.get()));
+    receiver_.reset(new (std::nothrow)
+                        CVEDURIReceiver(&delivery_, trace_.get()));
   }
   return receiver_ != nullptr;
 }
@@ -148,12 +160,13 @@ bool CMetadataModelVEDURI::OnClose() {
 
 bool CMetadataModelVEDURI::OnStart() {
   if (!receiver_) return false;
+  ServerAddress address;
   {
     SysUtils::ScopedLock lock(&ModelLock);
-    if (!ReadServerSettings()) return false;
+    if (!ReadServerAddress(&address)) return false;
   }
   // Connecting may take the whole socket time-out: never under the lock.
-  const SysUtils::Status status = receiver_->Open(server_host_, server_port_);
+  const SysUtils::Status status = receiver_->Open(address.host, address.port);
   if (status != SysUtils::kSuccess) SetErrorText(status);
   return status == SysUtils::kSuccess;
 }
@@ -188,20 +201,16 @@ void CMetadataModelVEDURI::OnChannelsChanged() {
   routes_.Rebuild(channels_.TopLevel());
 }
 
-bool CMetadataModelVEDURI::ReadServerSettings() {
-  for (const auto& property : ModelProperties) {
-    const std::string name = property->GetName();
-    if (name == kServerHostSetting) {
-      auto* host = dynamic_cast<const CPropServerHost*>(property.get());
-      if (host == nullptr) return false;
-      server_host_ = host->GetText();
-    } else if (name == kServerPortSetting) {
-      auto* port = dynamic_cast<const CPropServerPort*>(property.get());
-      if (port == nullptr) return false;
-      // The low 16 bits, as the conversion keeps them.
-      server_port_ = static_cast<uint16_t>(port->GetValue());
-    }
+bool CMetadataModelVEDURI::ReadServerAddress(ServerAddress* address) const {
+  const CPropServerHost* host = nullptr;
+  const CPropServerPort* port = nullptr;
+  if (!FindTyped(ModelProperties, kServerHostSetting, &host) ||
+      !FindTyped(ModelProperties, kServerPortSetting, &port)) {
+    return false;
   }
+  if (host != nullptr) address->host = host->GetText();
+  // The low 16 bits, as the conversion keeps them.
+  if (port != nullptr) address->port = static_cast<uint16_t>(port->GetValue());
   return true;
 }
 

@@ -16,8 +16,11 @@
 #include "plugin/metadata_model_base.h"
 #include "sysutils/status.h"
 #include "veduri/lpr_route_table.h"
-#include "veduri/receive_trace.h"
-#include "veduri/veduri_receiver.h"
+#include "veduri/model_settings.h"
+#include "veduri/receiver_sink.h"
+
+class CVEDURIReceiver;
+class ReceiveTrace;
 
 // The error text the host reads after a failed start with this status.
 std::string ErrorTextForStatus(SysUtils::Status status);
@@ -44,18 +47,33 @@ class CMetadataModelVEDURI : public CMetadataModelBase1 {
   void OnChannelsChanged() override REQUIRES(ModelLock);
 
  private:
-  // Copies the server address properties into server_host_/server_port_;
-  // false when a property of that name has another class.
-  bool ReadServerSettings() REQUIRES(ModelLock);
+  // What a start connects to, found again by name and class each time.
+  struct ServerAddress {
+    std::string host = kDefaultServerHost;
+    uint16_t port = 0;
+  };
+  // False when a server setting's property is of another class; a setting
+  // that is missing keeps its default.
+  bool ReadServerAddress(ServerAddress* address) const REQUIRES(ModelLock);
   void SetErrorText(SysUtils::Status status);
 
+  // The receiver's way into this model: the two delivery functions.
+  class ReceiverDelivery final : public ReceiverSink {
+   public:
+    explicit ReceiverDelivery(CMetadataModelBase1* model) : model_(model) {}
+    void DeliverMessage(const char* text, int length) override;
+    void DeliverConnectionMarker(const char* marker, int length) override;
+
+   private:
+    CMetadataModelBase1* const model_;
+  };
+
+  ReceiverDelivery delivery_;  // outlives receiver_
   // Read once, at construction; null while the trace is off. Declared before
   // the receiver, which it outlives.
   const std::unique_ptr<ReceiveTrace> trace_;
   std::unique_ptr<CVEDURIReceiver> receiver_;
-  std::string server_host_;       // worker thread only, written under ModelLock
-  uint16_t server_port_;          // worker thread only, written under ModelLock
-  std::vector<int64_t> targets_;  // receiver thread only
+  std::vector<int64_t> targets_;   // receiver thread only
   std::vector<int32_t> answered_;  // receiver thread only, for the trace
   LprRouteTable routes_ GUARDED_BY(ModelLock);
 };

@@ -1,6 +1,7 @@
 // The VED URI model's settings as the host sees them: their names, defaults
-// and bounds. The model declares them from here; its fuzzer, benchmarks and
-// tests read them from here too. Constants only.
+// and lengths; the port's bounds are CPropServerPort's own. The model
+// declares them from here; its fuzzer, benchmarks and tests read them from
+// here too. Constants only.
 #ifndef VEDURI_MODEL_SETTINGS_H_
 #define VEDURI_MODEL_SETTINGS_H_
 
@@ -17,8 +18,6 @@ inline constexpr int32_t kServerHostMaxLength = 254;
 
 inline constexpr char kServerPortSetting[] = "ModelLPRServerPort";
 inline constexpr int64_t kDefaultServerPort = 7000;
-inline constexpr int64_t kServerPortMinimum = 1;
-inline constexpr int64_t kServerPortMaximum = 65535;
 
 // The setting that ties a channel to the server's channel numbering.
 inline constexpr char kGlobalIdSetting[] = "VedUriEditGlobalID";

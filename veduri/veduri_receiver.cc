@@ -1,54 +1,27 @@
 // DESIGN
 // Two threads meet here. The model's worker thread calls Open and Close (the
 // destructor's Close runs on the thread that destroys the model, the host's
-// at a release); the receiver thread runs Run and everything the delivery
-// functions call (the model's routing and both host callbacks). Its one
-// lock guards the stop:
-// - host_ and port_ are written by Open while no thread runs, and read only by
-//   the thread afterwards;
-// - socket_, framer_ and loss_ are replaced by Open (no thread running) or
-//   by the thread itself after a loss;
-// - trace_, the model's and null while the trace is off, is written by Open
-//   before the thread starts and afterwards by the thread alone;
-// - stopping is the mailbox handshake: Close blocks in SendCommand until
-//   KeepRunning replies, then joins. Right after posting, the stopping thread
-//   marks the stop under socket_lock_, shuts the socket down if a read is in
-//   progress (the thread marks its reads under the same lock; the kit ends
-//   the read at once on Winsock too, where a shutdown alone leaves it
-//   waiting) and ends the pause. A read that returns with the stop marked is
-//   dropped whatever it brought. The loop notices the command at the top of
-//   its next pass or between two delivered frames, so Close waits at most
-//   for a connection attempt (its name's lookup included, all within
-//   kSocketTimeoutMs) or one host callback; a reconnection is never cut
-//   short, so a loss reported before the stop is followed by its outcome.
-//   Frames of that read not yet delivered are dropped with the connection.
-// Every read that returned at once is followed by a kPassPauseMs pause; one
-// that waited out its time-out is not, so a quiet line wakes the thread once
-// per kSocketTimeoutMs. Every interval is on the monotonic clock.
-// The line's state (LossWindow) changes only on the receiver thread, on one
-// switch over the read's outcome:
-//   event                      state after   marker                  code
-//   thread starts              kConnected    "##CONNECTION_RESTORE##" 3601
-//   data or quiet read         kConnected    -                       -
-//   failed read, in window     kFailing      -                       -
-//   failed read, window over   (attempt)     "##CONNECTION_LOST##"    3600
-//   attempt succeeds           kConnected    "##CONNECTION_RESTORE##" 3601
-//   attempt fails              kFailing      -                       -
-// Quiet: time-up, would-block, timed-out. The window: more than kLossSeconds
-// whole seconds since the line was last known good (the return of the last
-// good or quiet read, of the first failing read after it, or the start of
-// the read that ended the last window). An attempt goes to the host and port
-// of the last successful Open.
+// at a release); the receiver thread runs Run and everything its sink calls
+// (the model's routing and both host callbacks).
+// - host_ and port_ are written by Open while no thread runs, then read only
+//   by the thread; socket_, framer_ and loss_ are replaced by Open (no
+//   thread running) or by the thread itself after a loss; trace_, the
+//   model's and null while the trace is off, is used by the thread alone.
+// - socket_lock_ guards the stop alone (stopping_, reading_): see
+//   CommandPosted.
+// - The line's state (LossWindow) changes only on the receiver thread, on
+//   one switch over the read's outcome (ReceiveOnce). Every interval is on
+//   the monotonic clock.
 #include "veduri/veduri_receiver.h"
 
 #include <cstring>
 #include <new>
 #include <string_view>
 
+#include "framing/lpr_event.h"
 #include "plugin/delivery.h"
 #include "sysutils/sleep.h"
 #include "sysutils/tick_count.h"
-#include "veduri/lpr_event.h"
 #include "veduri/model_settings.h"
 #include "veduri/receive_trace.h"
 
@@ -57,9 +30,8 @@ bool IsToleratedReceiveStatus(SysUtils::Status status) {
          SysUtils::IsTimedOut(status);
 }
 
-CVEDURIReceiver::CVEDURIReceiver(CMetadataModelBase1* model,
-                                 ReceiveTrace* trace)
-    : model_(model),
+CVEDURIReceiver::CVEDURIReceiver(ReceiverSink* sink, ReceiveTrace* trace)
+    : sink_(sink),
       trace_(trace),
       framer_(kReceiveBufferSize, kSmallReadWindow),
       host_(kDefaultServerHost),
@@ -97,6 +69,18 @@ SysUtils::Status CVEDURIReceiver::Close() {
   return SysUtils::kSuccess;
 }
 
+// Stopping is the mailbox handshake: Close blocks in SendCommand until
+// KeepRunning replies, then joins. Right after posting, the stopping thread
+// marks the stop under socket_lock_, shuts the socket down if a read is in
+// progress (the thread marks its reads under the same lock; the kit ends the
+// read at once on Winsock too, where a shutdown alone leaves it waiting) and
+// ends the pause. A read that returns with the stop marked is dropped
+// whatever it brought. The loop notices the command at the top of its next
+// pass or between two delivered frames, so Close waits at most for a
+// connection attempt (its name's lookup included, all within
+// kSocketTimeoutMs) or one host callback; a reconnection is never cut short,
+// so a loss reported before the stop is followed by its outcome. Frames of
+// that read not yet delivered are dropped with the connection.
 void CVEDURIReceiver::CommandPosted() {
   {
     SysUtils::ScopedLock lock(&socket_lock_);
@@ -138,6 +122,9 @@ bool CVEDURIReceiver::KeepRunning() {
   return running_;
 }
 
+// Every read that returned at once is followed by a kPassPauseMs pause; one
+// that waited out its time-out is not, so a quiet line wakes the thread once
+// per kSocketTimeoutMs.
 void CVEDURIReceiver::Run() {
   running_ = true;
   DeliverMarker(kConnectionRestoreMarker);
@@ -162,6 +149,19 @@ CVEDURIReceiver::ReadOutcome CVEDURIReceiver::Classify(
                                           : ReadOutcome::kFailed;
 }
 
+// The line's state and the markers, by the read's outcome:
+//   event                      state after   marker                  code
+//   thread starts (Run)        kConnected    "##CONNECTION_RESTORE##" 3601
+//   data or quiet read         kConnected    -                       -
+//   failed read, in window     kFailing      -                       -
+//   failed read, window over   (attempt)     "##CONNECTION_LOST##"    3600
+//   attempt succeeds           kConnected    "##CONNECTION_RESTORE##" 3601
+//   attempt fails              kFailing      -                       -
+// Quiet: time-up, would-block, timed-out. The window: more than kLossSeconds
+// whole seconds since the line was last known good (the return of the last
+// good or quiet read, of the first failing read after it, or the start of
+// the read that ended the last window). An attempt goes to the host and port
+// of the last successful Open.
 bool CVEDURIReceiver::ReceiveOnce(uint64_t began_ms) {
   if (!BeginRead()) return false;
   size_t length = framer_.SpaceSize();
@@ -218,10 +218,11 @@ void CVEDURIReceiver::DeliverFrame(const char* data, size_t length) {
     return;
   }
   // The framer ends the message with a zero byte while it is handed on.
-  DeliverMessage(data, static_cast<int>(length), model_);
+  if (sink_ != nullptr) sink_->DeliverMessage(data, static_cast<int>(length));
 }
 
 void CVEDURIReceiver::DeliverMarker(const char* marker) {
-  DeliverConnectionMarker(marker, static_cast<int>(std::strlen(marker)) + 1,
-                          model_);
+  if (sink_ == nullptr) return;
+  sink_->DeliverConnectionMarker(marker,
+                                 static_cast<int>(std::strlen(marker)) + 1);
 }

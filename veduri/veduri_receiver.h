@@ -1,6 +1,6 @@
 // Holds the TCP connection to one VED URI server for its model: reads the
 // stream on a thread of its own, frames it, drops keep-alives, hands every
-// other message to the model, and reports and repairs lost connections.
+// other message to its sink, and reports and repairs lost connections.
 // Owned by the model. Open and Close come from the model's worker thread, and
 // the destructor's Close from whichever thread destroys the model (the
 // host's, when it releases a model it never closed); CommandPosted runs on
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "framing/stream_framer.h"
 #include "sysutils/apr_cond.h"
 #include "sysutils/apr_tcp_socket.h"
 #include "sysutils/apr_thread_worker.h"
@@ -21,9 +22,8 @@
 #include "sysutils/thread_annotations.h"
 #include "tunables/tunables.h"
 #include "veduri/loss_window.h"
-#include "veduri/stream_framer.h"
+#include "veduri/receiver_sink.h"
 
-class CMetadataModelBase1;
 class ReceiveTrace;
 
 class CVEDURIReceiver : public SysUtils::AprThreadWorker {
@@ -32,8 +32,9 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   static constexpr uint32_t kPassPauseMs = Tunables::kPassPauseMs;
   static constexpr int64_t kLossSeconds = Tunables::kLossSeconds;
 
-  // trace: the model's, null when off; it outlives the receiver.
-  CVEDURIReceiver(CMetadataModelBase1* model, ReceiveTrace* trace);
+  // `sink` (not owned, may be null: then nothing is handed on) outlives the
+  // receiver's thread; so does `trace`, the model's, null when off.
+  CVEDURIReceiver(ReceiverSink* sink, ReceiveTrace* trace);
   // Stops and joins the thread if it still runs.
   ~CVEDURIReceiver() override;
 
@@ -76,7 +77,7 @@ class CVEDURIReceiver : public SysUtils::AprThreadWorker {
   void DeliverFrame(const char* data, size_t length);
   void DeliverMarker(const char* marker);
 
-  CMetadataModelBase1* const model_;
+  ReceiverSink* const sink_;
   ReceiveTrace* const trace_;
   StreamFramer framer_;
   std::unique_ptr<SysUtils::AprTcpSocket> socket_;

@@ -42,7 +42,7 @@ PropertyDescriptionRecord LineEdit(const std::string& name,
   Put(name, record.name);
   Put(label, record.label);
   record.flag = 1;
-  record.kind = 1;
+  record.kind = kLineEdit;
   LineEditDetails* details = new LineEditDetails{};
   details->maxLength = 253;
   details->extraA = 1;
@@ -53,8 +53,10 @@ PropertyDescriptionRecord LineEdit(const std::string& name,
 }
 
 void FreeDetails(PropertyDescriptionRecord* record) {
-  if (record->kind == 1) delete static_cast<LineEditDetails*>(record->details);
-  if (record->kind == 5) delete static_cast<SpinBoxDetails*>(record->details);
+  if (record->kind == kLineEdit)
+    delete static_cast<LineEditDetails*>(record->details);
+  if (record->kind == kSpinBox)
+    delete static_cast<SpinBoxDetails*>(record->details);
   record->details = nullptr;
 }
 
@@ -234,7 +236,7 @@ bool FakeModel::GetModelPropertyInfos(PropertyDescriptionRecord** out,
   Put("ModelLPRServerPort", port.name);
   Put("VIT Port", port.label);
   port.flag = 1;
-  port.kind = 5;
+  port.kind = kSpinBox;
   port.details = new SpinBoxDetails{
       std::atoll(model_settings[1].second.c_str()), 65535, 1, 1};
   ++outstanding_;

@@ -8,6 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 
+// The kind of a described property: selects the record behind its details.
+enum PropertyKind : int32_t {
+  kCheckBox = 0,
+  kLineEdit = 1,
+  kComboBox = 2,
+  kSlider = 3,
+  kRadio = 4,
+  kSpinBox = 5,
+  kTextEdit = 6,
+};
+
 #pragma pack(push, 1)
 
 struct ModelInfo {

@@ -4,9 +4,8 @@
 
 #include "properties/prop_text_edit.h"
 #include "properties/property_check_box.h"
-#include "properties/property_combo_box.h"
+#include "properties/property_choice.h"
 #include "properties/property_line_edit.h"
-#include "properties/property_radio.h"
 #include "properties/property_slider.h"
 #include "properties/property_spin_box.h"
 #include "properties/text_field.h"

@@ -13,10 +13,9 @@
 #include "properties/prop_server_port.h"
 #include "properties/prop_text_edit.h"
 #include "properties/property_check_box.h"
-#include "properties/property_combo_box.h"
+#include "properties/property_choice.h"
 #include "properties/property_line_edit.h"
 #include "properties/property_list.h"
-#include "properties/property_radio.h"
 #include "properties/property_slider.h"
 #include "properties/property_spin_box.h"
 

@@ -137,4 +137,25 @@ TEST(CollectDefaultsTest, EmptyListGivesNothing) {
   EXPECT_TRUE(out.empty());
 }
 
+// A model finds its settings again by name and class.
+TEST(FindTypedTest, TheNamedPropertyOnlyAsItsOwnClass) {
+  PropertyList list;
+  list.push_back(MakeLineEdit<CPropServerHost>("Host", "lpr.local"));
+  list.push_back(MakeNumber<CPropertySpinBox>("Port", 7000, 1, 65535));
+
+  const CPropServerHost* host = nullptr;
+  EXPECT_TRUE(FindTyped(list, "Host", &host));
+  ASSERT_NE(nullptr, host);
+  EXPECT_EQ("lpr.local", host->GetText());
+
+  const CPropServerPort* port = nullptr;
+  EXPECT_FALSE(FindTyped(list, "Port", &port));  // a plain spin box
+  EXPECT_EQ(nullptr, port);
+  const CPropertyLineEdit* edit = nullptr;
+  EXPECT_TRUE(FindTyped(list, "Host", &edit));  // a kind the class refines
+  EXPECT_EQ(host, edit);
+  EXPECT_TRUE(FindTyped(list, "host", &host));  // names match byte for byte
+  EXPECT_EQ(nullptr, host);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sysutils/apr_tcp_socket.h"
+#include "tunables/tunables.h"
 
 namespace SysUtils {
 namespace {

@@ -3,6 +3,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
+#include "tunables/tunables.h"
+
 namespace SysUtils {
 
 bool TuneKeepAliveProbes(apr_os_sock_t fd) {

@@ -4,6 +4,8 @@
 // After winsock2.h, which it needs.
 #include <mstcpip.h>
 
+#include "tunables/tunables.h"
+
 namespace SysUtils {
 namespace {
 

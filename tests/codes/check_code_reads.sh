@@ -18,8 +18,8 @@ set -euo pipefail
 ROOT="${1:?usage: check_code_reads.sh SOURCE_DIR}"
 cd "$ROOT"
 # Every test source and the benchmarks; the recording host itself aside.
-mapfile -t FILES < <(find tests bench sysutils properties plugin veduri host \
-                       server tools fuzz examples -type f \
+mapfile -t FILES < <(find tests bench sysutils properties plugin framing veduri \
+                       module host server tools fuzz examples -type f \
                        \( -name '*.h' -o -name '*.cc' \) \
                        \( -path 'tests/*' -o -path 'bench/*' -o -path '*/tests/*' \) \
                        -not -path 'tests/fake_host/*' | LC_ALL=C sort)

@@ -9,8 +9,8 @@ set -euo pipefail
 
 ROOT="${1:?usage: check_comment_names.sh SOURCE_DIR}"
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-FOLDERS=(include tunables sysutils properties plugin veduri host server tools
-         tests bench fuzz examples)
+FOLDERS=(include tunables sysutils properties plugin framing veduri module host
+         server tools tests bench fuzz examples)
 
 cd "$ROOT"
 mapfile -t FILES < <(find "${FOLDERS[@]}" -type f \( -name '*.h' -o -name '*.cc' \) |

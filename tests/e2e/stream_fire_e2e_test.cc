@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "framing/stream_framer.h"
 #include "tests/e2e/frame_ledger.h"
 #include "tests/e2e/plugin_test.h"
-#include "veduri/stream_framer.h"
 
 namespace e2e {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "veduri/frame_tags.h"
+#include "framing/frame_tags.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "server/loopback_peer.h"
 #include "sysutils/tests/receiver_socket.h"
+#include "tunables/tunables.h"
 
 // The socket cases that hold only on Linux: wine reports no keep-alive
 // timing of a connection, and the descriptor limit is POSIX's.
