@@ -81,6 +81,10 @@ TEST(NameReadingTest, TheKitAnswersWhatTheSystemAnswers) {
         const std::unique_ptr<ResolverStandIn> resolver =
             ResolverStandIn::Start(kResolved, &unmet);
         if (!resolver) return unmet;
+        // The child's own service: its end joins every helper before the
+        // child exits, which a thread checker would otherwise call a leak.
+        SysUtils::NameLookupService lookups(&SysUtils::SystemLookUpIPv4,
+                                            SysUtils::HostsFilePath());
         std::string wrong;
         for (const Row& row : kRows) {
           std::string system;
@@ -89,7 +93,7 @@ TEST(NameReadingTest, TheKitAnswersWhatTheSystemAnswers) {
               SysUtils::kSuccess;
           std::string kit;
           const bool kit_found =
-              SysUtils::LookUpIPv4(row.text, kLookupMs, &kit) ==
+              lookups.LookUpIPv4(row.text, kLookupMs, &kit) ==
               SysUtils::kSuccess;
           const std::string got_system = system_found ? system : "none";
           const std::string got_kit = kit_found ? kit : "none";
