@@ -1,6 +1,5 @@
 #include "sysutils/own_thread_mark.h"
 
-
 #include "sysutils/apr_root.h"
 
 namespace SysUtils {

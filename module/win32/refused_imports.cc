@@ -59,9 +59,9 @@ BOOL WINAPI RefusedPeekNamedPipe(HANDLE, LPVOID, DWORD, LPDWORD, LPDWORD,
 }  // namespace
 
 // Binds the import symbol of NAME (taking BYTES of arguments) to FUNCTION.
-#define MDS_REFUSE(name, bytes, function)                \
-  extern const decltype(&function) refused_##name        \
-      __asm__(MDS_REFUSED(name, bytes)) = &function
+#define MDS_REFUSE(name, bytes, function)                  \
+  extern const decltype(&function) refused_##name __asm__( \
+      MDS_REFUSED(name, bytes)) = &function
 
 extern "C" {
 MDS_REFUSE(SuspendThread, 4, RefusedSuspendThread);

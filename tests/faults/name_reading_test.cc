@@ -92,9 +92,8 @@ TEST(NameReadingTest, TheKitAnswersWhatTheSystemAnswers) {
               SysUtils::SystemLookUpIPv4(row.text, &system) ==
               SysUtils::kSuccess;
           std::string kit;
-          const bool kit_found =
-              lookups.LookUpIPv4(row.text, kLookupMs, &kit) ==
-              SysUtils::kSuccess;
+          const bool kit_found = lookups.LookUpIPv4(row.text, kLookupMs,
+                                                    &kit) == SysUtils::kSuccess;
           const std::string got_system = system_found ? system : "none";
           const std::string got_kit = kit_found ? kit : "none";
           if (got_system != Shown(row.system) || got_kit != Shown(row.kit)) {

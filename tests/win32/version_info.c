@@ -32,8 +32,7 @@ static const char* Text(void* info, WORD language, WORD code_page,
   return value;
 }
 
-static void Check(const char* file, const char* version,
-                  const char* comments) {
+static void Check(const char* file, const char* version, const char* comments) {
   DWORD handle = 0;
   DWORD size = GetFileVersionInfoSizeA(file, &handle);
   void* info = size != 0 ? malloc(size) : NULL;
@@ -71,9 +70,9 @@ static void Check(const char* file, const char* version,
   struct {
     const char* key;
     const char* expected; /* NULL: any text that is not empty */
-  } rows[] = {{"FileVersion", version},   {"ProductVersion", version},
-              {"Comments", comments},     {"OriginalFilename", name},
-              {"FileDescription", NULL},  {"ProductName", NULL},
+  } rows[] = {{"FileVersion", version},  {"ProductVersion", version},
+              {"Comments", comments},    {"OriginalFilename", name},
+              {"FileDescription", NULL}, {"ProductName", NULL},
               {"LegalCopyright", NULL}};
   for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
     const char* value = Text(info, translation[0], translation[1], rows[i].key);
