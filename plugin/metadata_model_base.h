@@ -4,20 +4,13 @@
 // The start/stop machine (worker, request queue, state, restart, close
 // sequence, own-thread rule) is the StartStopMachine base, which is this
 // model's worker thread; the life-cycle operations delegate to it.
-// Two meanings of running, never to be confused: IsRunning() is the worker
-// thread being alive (open model); GetModelState() == kModelRunning is the
-// model serving its server.
-// A concrete model's constructor calls DefineModel(). Every model is made as
-// a ModelInstance, whose destructor closes it and ends its worker before any
-// destructor of a part runs: no thread of the plug-in calls a hook of a model
-// under destruction (a base's destructor would be too late for that).
-// Locks: ModelLock (recursive) guards the channel tree, both property stores,
-// the schemas and the arrays handed out; the machine has its own. ModelLock
-// is never held while waiting for the worker, while a hook opens, closes,
-// starts or stops the connection, or while a host callback runs. The callback
-// pairs and the last error text have small locks of their own; model_flag_
-// and model_id_ are atomics. The descriptive fields are written during
-// construction only and then read without a lock.
+// IsRunning() is the worker thread being alive (open model); GetModelState()
+// == kModelRunning is the model serving its server. Never confuse the two.
+// ModelLock (recursive) guards the channel tree, both property stores, the
+// schemas and the arrays handed out, and is never held while waiting for the
+// worker, while a hook opens, closes, starts or stops the connection, or
+// while a host callback runs. How a model is made and ended whole: at
+// DefineModel, EndBeforeDestruction and MadeAsModelInstance below.
 #ifndef PLUGIN_METADATA_MODEL_BASE_H_
 #define PLUGIN_METADATA_MODEL_BASE_H_
 
@@ -190,13 +183,16 @@ class CMetadataModelBase1 : public IPluginModel2, public StartStopMachine {
                               std::vector<NameValuePair>* out)
       REQUIRES(ModelLock);
 
-  // Descriptive state, filled by the definition hooks during construction.
+  // Descriptive state, filled by the definition hooks during construction
+  // and read without a lock from then on.
   ModelInfo model_info_;
   int model_type_;
   std::vector<std::string> channel_type_ids_;
   std::vector<ChannelTypeDefinition> channel_type_infos_;
 
  private:
+  // Read by every delivery: atomics and small locks of their own, never
+  // ModelLock.
   std::atomic<int64_t> model_id_;
   std::atomic<bool> model_flag_;
   CallbackSlot<MetadataCallback> metadata_callback_;
