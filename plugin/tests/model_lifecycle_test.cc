@@ -24,6 +24,14 @@ using Hooks = std::vector<std::string>;
 using CodeList = std::vector<int>;
 
 constexpr int32_t kUnknownRequest = 42;
+// The worker spaces its cycles by the kit's tick, which on Windows moves in
+// steps of the system timer: each cycle may end that much early on a clock
+// that reads to the millisecond.
+#if defined(_WIN32)
+constexpr int64_t kTickStepMs = 16;
+#else
+constexpr int64_t kTickStepMs = 0;
+#endif
 
 // Every 3601 is followed by its 3600, whatever the threads interleaved.
 void ExpectRunsAndStopsAlternate(const CodeList& codes) {
@@ -228,7 +236,8 @@ TEST_F(ModelLifecycleTest, SuccessiveRequestsAreHandledACycleApart) {
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - start);
   // Less the wake-up of the first Sync's poster, which the clock saw late.
-  EXPECT_GE(elapsed.count(), 2 * int64_t{TestModel::kCycleMs} - 10);
+  EXPECT_GE(elapsed.count(),
+            2 * (int64_t{TestModel::kCycleMs} - kTickStepMs) - 10);
 }
 
 TEST_F(ModelLifecycleTest, WaitingPosterOfAnUnknownRequestIsReleased) {
